@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the library and decodes the sample stream the project carries.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+bash scripts/install-deps.sh
+mkdir -p build
+bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF
+./build/release/orvdec info tests/data/sample.m2v

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what building, testing and the reference checks need (Debian 12, as root).
+set -euo pipefail
+PKGS=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev ffmpeg libjpeg-turbo-progs imagemagick python3-pil)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
