@@ -1,0 +1,110 @@
+// The code-reading core shared by the coefficient parsers.
+//
+// Internal to block/parse_coefficients_*.cpp. Everything here is inline and
+// written for the per-coefficient hot loop: the bit cache lives in a local
+// copy of the reader, each run/level code costs one 32-bit peek and one or
+// two table loads, and the three output forms
+// (prescaled, saturated, raw) are template policies, so the loop itself has
+// no per-coefficient branch on the form.
+//
+// Safety against hostile streams:
+//   * the scan position is always reduced modulo 64 and every destination is
+//     a 64-value block (or a 128-value interleaved column pair placed by a
+//     bounded base), so no code can write outside the coefficient area;
+//   * reads never leave the chunk: past its end they yield zero bits, an
+//     invalid run/level code, so a parse that runs off the data fails;
+//   * products are formed in 64 bits, stores cut to 16 bits by conversion.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/bit_reader.h"
+#include "engine/vlc_decode.h"
+
+namespace orv::coeff {
+
+#if defined(__GNUC__)
+#define ORV_COEFF_INLINE inline __attribute__((always_inline))
+#define ORV_LIKELY(x) __builtin_expect(!!(x), 1)
+#define ORV_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#else
+#define ORV_COEFF_INLINE inline
+#define ORV_LIKELY(x) (x)
+#define ORV_UNLIKELY(x) (x)
+#endif
+
+// Entry values of the DCT run/level tables.
+inline constexpr int kEndOfBlock = kDctEndOfBlock;
+inline constexpr int kEscape = kDctEscape;
+inline constexpr int kInvalid = kVlcInvalid;
+
+// A local copy of the worker's reader for the length of one macroblock, so
+// the cache and position stay in registers through the block loop. Reads
+// past the chunk's bytes yield zero bits (the reader's own guarantee), which
+// are an invalid run/level code, so a parse that runs off the data ends with
+// a failure.
+struct BitCursor {
+  BitReader r;
+
+  // The next 32 bits, first bit in bit 31.
+  ORV_COEFF_INLINE uint32_t Peek32() { return PeekBits(&r, 32); }
+  ORV_COEFF_INLINE void Skip(unsigned n) { SkipBits(&r, static_cast<int>(n)); }
+  ORV_COEFF_INLINE uint32_t Get(unsigned n) { return GetBits(&r, static_cast<int>(n)); }
+};
+
+// dct_dc_size from its one-level table (width 9 luma, 10 chroma), then
+// dct_dc_differential.
+ORV_COEFF_INLINE int32_t ReadDcDifferential(BitCursor& bc, const VlcEntry* table, unsigned width) {
+  int length;
+  const int value =
+      DecodeVlcEntries<VlcLengthForm::kCodeBits>(table, width, bc.Peek32(), &length);
+  bc.Skip(static_cast<unsigned>(length));
+  // Both size codes are complete prefix codes, so the table has no invalid
+  // entry; the size is bounded all the same.
+  const unsigned size = (value >= 0 && value <= 11) ? static_cast<unsigned>(value) : 0;
+  if (size == 0) return 0;
+  const uint32_t b = bc.Get(size);
+  // b >= 2^(s-1): positive; else b - (2^s - 1).
+  if (b >> (size - 1)) return static_cast<int32_t>(b);
+  return static_cast<int32_t>(b) - static_cast<int32_t>((1u << size) - 1);
+}
+
+// One run/level code (a 9-bit first level, 8-bit second-level blocks).
+// Returns kEndOfBlock, kInvalid, or 1 with run and level set. An invalid code
+// consumes the bits its table entry accounts for.
+ORV_COEFF_INLINE int ReadRunLevel(BitCursor& bc, const VlcEntry* table, bool mpeg2, int& run,
+                                  int& level) {
+  int length;
+  const int value =
+      DecodeVlcEntries<VlcLengthForm::kDctGiveBack>(table, 9, bc.Peek32(), &length);
+  bc.Skip(static_cast<unsigned>(length) & 31);
+  if (ORV_LIKELY(value != kEscape)) {
+    if (value == kEndOfBlock || value == kInvalid) return value;
+    run = DctRun(value);
+    level = DctLevel(value);
+    return 1;
+  }
+  const uint32_t x = bc.Peek32();
+  run = static_cast<int>(x >> 26);
+  if (mpeg2) {
+    // 6-bit run, 12-bit two's-complement level.
+    level = static_cast<int32_t>(x << 6) >> 20;
+    bc.Skip(18);
+  } else {
+    // 6-bit run, signed level byte; 0x00 and 0x80 announce a second byte:
+    // 0x00 u gives u, 0x80 u gives u - 256.
+    const int byte = static_cast<int8_t>(static_cast<uint8_t>(x >> 18));
+    if (byte == 0 || byte == -128) {
+      level = 2 * byte + static_cast<int>((x >> 10) & 255);
+      bc.Skip(22);
+    } else {
+      level = byte;
+      bc.Skip(14);
+    }
+  }
+  return 1;
+}
+
+ORV_COEFF_INLINE int Sign(int v) { return (v > 0) - (v < 0); }
+
+}  // namespace orv::coeff

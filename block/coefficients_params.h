@@ -1,0 +1,82 @@
+// What the coefficient parsers take from the stream and the worker context
+// for one macroblock, gathered once before the block loop.
+//
+// Internal to block/parse_coefficients_*.cpp. This is the only place where
+// the parsers read VideoStream fields and the bit reader's position, so the
+// hot loop works on locals.
+#pragma once
+
+#include <cstdint>
+
+#include "block/block_order.h"
+#include "block/coefficients_core.h"
+#include "block/quant_tables.h"
+#include "engine/bit_reader.h"
+#include "engine/slice_context.h"
+#include "engine/video_stream.h"
+#include "engine/vlc_tables.h"
+
+namespace orv::coeff {
+
+struct MatrixPair {
+  const int32_t* scaled;  // weight x AAN scale x 128
+  const uint8_t* raw;     // the 8-bit weights
+};
+
+struct BlockParams {
+  int blocks;                 // blocks per macroblock, 0..12
+  bool intra;
+  bool mpeg2;
+  bool fieldDct;              // frame picture with dct_type 1
+  unsigned dcPrecision;       // intra_dc_precision, 0..3
+  int qs;                     // quantiser scale
+  uint32_t codedBlockMask;
+  const uint8_t* scan;        // the scan row in use
+  const uint8_t* order;       // block-order entries of the DCT type in use
+  const VlcEntry* dcLumaTable;
+  const VlcEntry* dcChromaTable;
+  const VlcEntry* intraTable;     // Table B-14 or B-15 by intra_vlc_format
+  const VlcEntry* nonIntraTable;  // Table B-14
+  MatrixPair intraMatrix, chromaIntraMatrix, nonIntraMatrix, chromaNonIntraMatrix;
+};
+
+inline BlockParams LoadBlockParams(const SliceContext* ctx) {
+  const VideoStream& s = *ctx->stream;
+  const MacroblockRecord& mb = ctx->macroblock;
+  BlockParams p;
+  int n = s.blocksPerMacroblock;
+  p.blocks = n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
+  p.intra = mb.macroblockIntra != 0;
+  p.mpeg2 = s.streamType == 2;
+  p.fieldDct = s.pictureStructure == 3 && mb.dctType == 1;
+  p.dcPrecision = static_cast<unsigned>(s.intraDcPrecision) & 3;
+  p.qs = QuantiserScaleTable[s.qScaleType & 1][mb.quantiserScaleCode & 31];
+  p.codedBlockMask = mb.codedBlockMask;
+  p.scan = s.scanTables[s.alternateScan & 1];
+  const uint8_t* row = s.blockOrderTable != nullptr
+                           ? s.blockOrderTable
+                           : BlockOrderRow(s.pictureStructure, s.chromaFormat);
+  p.order = row + (p.fieldDct ? p.blocks : 0);
+  const uint16_t* const* vlc = CoefficientVlcTables;
+  p.dcLumaTable = vlc[0];
+  p.dcChromaTable = vlc[1];
+  p.intraTable = s.intraVlcFormat ? vlc[3] : vlc[2];
+  p.nonIntraTable = vlc[2];
+  const QuantMatrices& q = s.quantMatrices;
+  p.intraMatrix = {s.intraQuantiserMatrixScaled, q.intraQuantiserMatrix};
+  p.chromaIntraMatrix = {s.chromaIntraQuantiserMatrixScaled, q.chromaIntraQuantiserMatrix};
+  p.nonIntraMatrix = {s.nonIntraQuantiserMatrixScaled, q.nonIntraQuantiserMatrix};
+  p.chromaNonIntraMatrix = {s.chromaNonIntraQuantiserMatrixScaled, q.chromaNonIntraQuantiserMatrix};
+  return p;
+}
+
+// The worker reader as a local cursor, and back.
+inline BitCursor CursorFromReader(const BitReader& r) { return BitCursor{r}; }
+
+inline void CursorToReader(const BitCursor& bc, BitReader& r) {
+  r.cache = bc.r.cache;
+  r.cacheBits = bc.r.cacheBits;
+  r.readPos = bc.r.readPos;
+}
+
+}  // namespace orv::coeff

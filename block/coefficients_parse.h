@@ -1,0 +1,202 @@
+// The macroblock block-layer loop shared by the three coefficient parsers.
+//
+// Internal to block/parse_coefficients_*.cpp. One template over the output
+// form:
+//   PrescaledForm  2 x F x a(u) x a(v) for the fixed-point transforms, low 16
+//                  bits kept, rounding toward minus infinity; low-frequency
+//                  flags collected;
+//   SaturatedForm  F, saturated to -2048..2047, with MPEG-1 oddification or
+//                  MPEG-2 mismatch control, for the floating-point transform;
+//   RawForm        F cut to 16 bits, reported to the host's callback.
+// Intra blocks always go to their own slot in bitstream order; non-intra
+// blocks of the first two forms are placed by the block-order row, with the
+// field-DCT interleave; the raw form keeps bitstream order throughout.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "block/coefficients_core.h"
+#include "block/coefficients_params.h"
+
+namespace orv::coeff {
+
+struct PrescaledForm {
+  using Weight = int32_t;
+  static constexpr bool kLowFrequencyFlags = true;
+  static constexpr bool kSaturate = false;
+  static constexpr bool kPlaceByOrder = true;
+  static constexpr unsigned kDcShiftBase = 4;
+  static ORV_COEFF_INLINE int32_t Intra(int level, int qs, Weight m) {
+    return static_cast<int32_t>((int64_t{level} * qs * 256 * m) >> 32);
+  }
+  static ORV_COEFF_INLINE int32_t Inter(int level, int qs, Weight m) {
+    return static_cast<int32_t>((int64_t{2 * level + Sign(level)} * qs * 128 * m) >> 32);
+  }
+};
+
+struct TrueValues {
+  using Weight = uint8_t;
+  static constexpr bool kLowFrequencyFlags = false;
+  static constexpr unsigned kDcShiftBase = 3;
+  // "/" truncates toward zero, as the standard's integer division does.
+  static ORV_COEFF_INLINE int32_t Intra(int level, int qs, Weight w) { return level * w * qs / 16; }
+  static ORV_COEFF_INLINE int32_t Inter(int level, int qs, Weight w) {
+    return (2 * level + Sign(level)) * w * qs / 32;
+  }
+};
+
+struct SaturatedForm : TrueValues {
+  static constexpr bool kSaturate = true;
+  static constexpr bool kPlaceByOrder = true;
+};
+
+struct RawForm : TrueValues {
+  static constexpr bool kSaturate = false;
+  static constexpr bool kPlaceByOrder = false;
+};
+
+template <class Form>
+ORV_COEFF_INLINE const typename Form::Weight* Weights(const MatrixPair& m) {
+  if constexpr (std::is_same_v<typename Form::Weight, int32_t>) return m.scaled;
+  else return m.raw;
+}
+
+// Per-block state of the saturating form.
+struct SaturationState {
+  uint32_t parity;  // low bit of the sum of the block's stored values
+};
+
+template <class Form>
+ORV_COEFF_INLINE void Store(int16_t* block, unsigned offset, int32_t value, bool oddify,
+                            SaturationState& s) {
+  if constexpr (Form::kSaturate) {
+    value = value < -2048 ? -2048 : (value > 2047 ? 2047 : value);
+    if (oddify && value != 0 && (value & 1) == 0) value -= Sign(value);
+    // A position met twice (a run that wrapped) replaces its old value in the
+    // sum as well.
+    s.parity ^= static_cast<uint32_t>(block[offset] ^ value) & 1;
+  } else {
+    (void)oddify;
+    (void)s;
+  }
+  block[offset] = static_cast<int16_t>(value);
+}
+
+// MPEG-2 mismatch control over one finished block.
+ORV_COEFF_INLINE void MismatchControl(int16_t* block, unsigned offset63, const SaturationState& s) {
+  if (s.parity == 0) {
+    const int v = block[offset63];
+    block[offset63] = static_cast<int16_t>((v & 1) ? v - 1 : v + 1);
+  }
+}
+
+// Reads the run/level codes of one block from scan position `pos` (0 after
+// an intra DC, -1 before the first code of a non-intra block). Returns 0 at
+// end of block, -1 on an invalid code. On return `pos` is the scan position
+// of the last coefficient; `wrapped` has bit 6 set when a run carried the
+// position past 63 (the position wraps modulo 64 and the run goes on).
+template <class Form, bool kIntra>
+ORV_COEFF_INLINE int ReadAcCoefficients(BitCursor& bc, const uint16_t* table, bool mpeg2,
+                                        const uint8_t* scan, const typename Form::Weight* matrix,
+                                        int qs, int16_t* block, unsigned interleaveMask, bool oddify,
+                                        SaturationState& sat, int& pos, int& wrapped) {
+  for (;;) {
+    int run, level;
+    const int r = ReadRunLevel(bc, table, mpeg2, run, level);
+    if (r != 1) return r == kEndOfBlock ? 0 : -1;
+    const int next = pos + run + 1;  // at most 63 + 63 + 1
+    wrapped |= next;
+    pos = next & 63;
+    const unsigned i = scan[pos];
+    const int32_t v = kIntra ? Form::Intra(level, qs, matrix[i]) : Form::Inter(level, qs, matrix[i]);
+    Store<Form>(block, i + (i & interleaveMask), v, oddify, sat);
+  }
+}
+
+// Parses the blocks of one macroblock. `out` is the 12 x 64 area the form
+// writes; `onBlockStart(k)` runs before the first code of every coded block.
+// Returns 0, or -1 when an invalid code ended the parse.
+template <class Form, class OnBlockStart>
+int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_t (*out)[64],
+                    uint32_t* lowFrequencyMask, OnBlockStart&& onBlockStart) {
+  const int n = p.blocks;
+  std::memset(out, 0, sizeof(int16_t) * 64 * static_cast<size_t>(n));
+  const bool oddify = Form::kSaturate && !p.mpeg2;
+  const bool mismatch = Form::kSaturate && p.mpeg2;
+  uint32_t flags = 0;
+
+  if (p.intra) {
+    for (int k = 0; k < n; ++k) {
+      onBlockStart(k);
+      const bool luma = k < 4;
+      const int c = luma ? 0 : 1 + (k & 1);
+      int16_t* block = out[k];
+      // Predictors wrap like the 32-bit registers they model.
+      const int32_t diff = luma ? ReadDcDifferential(bc, p.dcLumaTable, 9)
+                                : ReadDcDifferential(bc, p.dcChromaTable, 10);
+      const uint32_t pred = static_cast<uint32_t>(dcPred[c]) + static_cast<uint32_t>(diff);
+      dcPred[c] = static_cast<int32_t>(pred);
+      SaturationState sat{0};
+      // DC: intra_dc_mult x predictor (x 2 on the prescaled path); the
+      // oddification of MPEG-1 leaves the DC alone.
+      Store<Form>(block, 0, static_cast<int32_t>(pred << (Form::kDcShiftBase - p.dcPrecision)),
+                  false, sat);
+      int pos = 0, wrapped = 0;
+      const typename Form::Weight* matrix = luma ? Weights<Form>(p.intraMatrix)
+                                                 : Weights<Form>(p.chromaIntraMatrix);
+      if (ReadAcCoefficients<Form, true>(bc, p.intraTable, p.mpeg2, p.scan, matrix, p.qs, block, 0,
+                                         oddify, sat, pos, wrapped) != 0)
+        return -1;
+      if (mismatch) MismatchControl(block, 63, sat);
+      if constexpr (Form::kLowFrequencyFlags)
+        flags |= static_cast<uint32_t>(pos <= 9 && !(wrapped & 64)) << (31 - k);
+    }
+  } else {
+    for (int k = 0; k < n; ++k) {
+      if (!(p.codedBlockMask & (0x80000000u >> k))) continue;
+      onBlockStart(k);
+      const bool luma = k < 4;
+      int16_t* block;
+      unsigned interleaveMask = 0;
+      if constexpr (Form::kPlaceByOrder) {
+        const uint8_t t = p.order[k];
+        const bool interleave = p.fieldDct && (luma || n > 6);
+        // The base is kept inside the 12-slot area whatever the row holds
+        // (an interleaved block reaches 63 + 56 values past its base).
+        unsigned base = 64u * (t >> 4) + ((t & 2) ? 8u : 0u);
+        const unsigned span = interleave ? 120 : 64;
+        if (base + span > 64u * 12) base = 64u * 12 - span;
+        block = &out[0][0] + base;
+        interleaveMask = interleave ? ~7u : 0u;
+      } else {
+        block = out[k];
+      }
+      const typename Form::Weight* matrix = luma ? Weights<Form>(p.nonIntraMatrix)
+                                                 : Weights<Form>(p.chromaNonIntraMatrix);
+      SaturationState sat{0};
+      int pos = -1, wrapped = 0;
+      // First coefficient: the short form "1s" (run 0, level +-1) when the
+      // first bit is 1.
+      const uint32_t w = bc.Peek32();
+      if (w & 0x80000000u) {
+        bc.Skip(2);
+        const int level = (w & 0x40000000u) ? -1 : 1;
+        pos = 0;
+        Store<Form>(block, 0, Form::Inter(level, p.qs, matrix[0]), oddify, sat);
+      }
+      if (ReadAcCoefficients<Form, false>(bc, p.nonIntraTable, p.mpeg2, p.scan, matrix, p.qs, block,
+                                          interleaveMask, oddify, sat, pos, wrapped) != 0)
+        return -1;
+      if (mismatch) MismatchControl(block, 63 + (63 & interleaveMask), sat);
+      if constexpr (Form::kLowFrequencyFlags)
+        flags |= static_cast<uint32_t>(pos <= 9 && !(wrapped & 64)) << (31 - k);
+    }
+  }
+  if constexpr (Form::kLowFrequencyFlags) *lowFrequencyMask = flags;
+  else (void)lowFrequencyMask;
+  return 0;
+}
+
+}  // namespace orv::coeff

@@ -1,0 +1,148 @@
+// The one-dimensional AAN inverse-transform flows shared by every IDCT kernel.
+//
+// Each flow is written once as a template over its lane type, so the portable
+// kernels (one scalar lane) and the vector kernels (4 or 8 lanes) run exactly
+// the same sequence of operations. That is what keeps the optimised kernels
+// byte-identical to the portable ones.
+//
+// Integer lanes are unsigned 32-bit: the fixed-point transform is defined in
+// 32-bit two's-complement arithmetic, and extreme coefficients do wrap, so the
+// sums and products are done modulo 2^32 (no signed overflow) and only the
+// shifts look at the value as signed.
+//
+// Everything here has internal linkage: the header is compiled into units built
+// for different instruction sets, and their copies must never be merged.
+#pragma once
+
+#include <cstdint>
+
+#define ORV_IDCT_INLINE inline __attribute__((always_inline))
+// The kernels' short fixed loops over arrays of vectors must be unrolled, so
+// that the arrays live in registers rather than on the stack.
+#define ORV_IDCT_UNROLL _Pragma("GCC unroll 8")
+
+namespace orv {
+namespace {
+
+// Multiplication by a constant, modulo 2^32: the plain operator for scalar
+// and GCC vector lanes. Vector kernels without a fast 32-bit multiply supply
+// their own policy with the same contract.
+struct PlainMultiply {
+  template <int32_t k, class V>
+  static ORV_IDCT_INLINE V Mul(V x) {
+    return x * static_cast<uint32_t>(k);
+  }
+};
+
+// rnd(p, s): p / 2^s rounded half away from zero, in 32-bit arithmetic.
+// (p + 2^(s-1) - 1) >> s for negative p, (p + 2^(s-1)) >> s otherwise.
+template <int s, class V, class S>
+ORV_IDCT_INLINE V RoundShift(V p) {
+  const V negative = (V)((S)p >> 31);  // all ones for negative p
+  const V sum = p + (1u << (s - 1)) + negative;
+  return (V)((S)sum >> s);
+}
+
+template <int32_t k, int s, class V, class S, class M>
+ORV_IDCT_INLINE V MulRound(V x) {
+  return RoundShift<s, V, S>(M::template Mul<k>(x));
+}
+
+// The full fixed-point flow: x[0..7] are frequencies on entry and positions
+// on return.
+template <class V, class S, class M>
+ORV_IDCT_INLINE void IntFlow(V (&x)[8]) {
+  // Even part.
+  const V t0 = x[0] + x[4];
+  const V t1 = x[0] - x[4];
+  const V t3 = x[2] + x[6];
+  const V t2 = MulRound<23170, 14, V, S, M>(x[2] - x[6]) - t3;
+  const V e0 = t0 + t3;
+  const V e3 = t0 - t3;
+  const V e1 = t1 + t2;
+  const V e2 = t1 - t2;
+  // Odd part.
+  const V z13 = x[5] + x[3];
+  const V z10 = x[5] - x[3];
+  const V z11 = x[1] + x[7];
+  const V z12 = x[1] - x[7];
+  const V t7 = z11 + z13;
+  const V t11 = MulRound<23170, 14, V, S, M>(z11 - z13);
+  const V z5 = MulRound<30274, 14, V, S, M>(z10 + z12);
+  const V t6 = MulRound<-21407, 13, V, S, M>(z10) + z5 - t7;
+  const V t5 = t11 - t6;
+  const V t4 = MulRound<17734, 14, V, S, M>(z12) + t5 - z5;
+  x[0] = e0 + t7;
+  x[7] = e0 - t7;
+  x[1] = e1 + t6;
+  x[6] = e1 - t6;
+  x[2] = e2 + t5;
+  x[5] = e2 - t5;
+  x[3] = e3 - t4;
+  x[4] = e3 + t4;
+}
+
+// The flow specialised to x4..x7 = 0, with its own even constant
+// (sqrt(2) - 1 in 16 fractional bits), so its rounding differs from the full
+// flow's. Reads x[0..3], writes x[0..7].
+template <class V, class S, class M>
+ORV_IDCT_INLINE void IntFlowLow(V (&x)[8]) {
+  const V e0 = x[0] + x[2];
+  const V e3 = x[0] - x[2];
+  const V t2 = MulRound<27146, 16, V, S, M>(x[2]);
+  const V e1 = x[0] + t2;
+  const V e2 = x[0] - t2;
+  const V d13 = x[1] - x[3];
+  const V t7 = x[1] + x[3];
+  const V t11 = MulRound<23170, 14, V, S, M>(d13);
+  const V z5 = MulRound<30274, 14, V, S, M>(d13);
+  const V t6 = MulRound<21407, 13, V, S, M>(x[3]) + z5 - t7;
+  const V t5 = t11 - t6;
+  const V t4 = MulRound<17734, 14, V, S, M>(x[1]) - z5 + t5;
+  x[0] = e0 + t7;
+  x[7] = e0 - t7;
+  x[1] = e1 + t6;
+  x[6] = e1 - t6;
+  x[2] = e2 + t5;
+  x[5] = e2 - t5;
+  x[3] = e3 - t4;
+  x[4] = e3 + t4;
+}
+
+// The floating-point flow, single precision, with the three-decimal
+// constants the transform is defined with (not the exact AAN values).
+template <class V>
+ORV_IDCT_INLINE void FloatFlow(V (&x)[8]) {
+  constexpr float c1 = 1.414f;
+  constexpr float c2 = 1.847f;
+  constexpr float c3 = -2.613f;
+  constexpr float c4 = 1.082f;
+  const V t0 = x[0] + x[4];
+  const V t1 = x[0] - x[4];
+  const V t3 = x[2] + x[6];
+  const V t2 = (x[2] - x[6]) * c1 - t3;
+  const V e0 = t0 + t3;
+  const V e3 = t0 - t3;
+  const V e1 = t1 + t2;
+  const V e2 = t1 - t2;
+  const V z13 = x[5] + x[3];
+  const V z10 = x[5] - x[3];
+  const V z11 = x[1] + x[7];
+  const V z12 = x[1] - x[7];
+  const V t7 = z11 + z13;
+  const V z5 = (z10 + z12) * c2;
+  const V t6 = z10 * c3 + z5 - t7;
+  const V t5 = (z11 - z13) * c1 - t6;
+  const V t4 = z12 * c4 - z5 + t5;
+  x[0] = e0 + t7;
+  x[7] = e0 - t7;
+  x[1] = e1 + t6;
+  x[6] = e1 - t6;
+  x[2] = e2 + t5;
+  x[5] = e2 - t5;
+  x[3] = e3 - t4;
+  x[4] = e3 + t4;
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,168 @@
+// SSE2 integer inverse DCTs: the portable transform four lanes at a time.
+//
+// Lanes are 32-bit, so every intermediate keeps its full width, and the
+// 32-bit products are formed exactly modulo 2^32 from 16-bit multiplies
+// (SSE2 has no 32-bit low multiply), which keeps the wrap-around of extreme
+// inputs identical to the portable code.
+#include <emmintrin.h>
+
+#include "block/idct_functions.h"
+#include "block/idct_flow.h"
+#include "block/idct_sse2.h"
+#include "block/idct_tables.h"
+
+namespace orv {
+
+namespace {
+
+// x * k modulo 2^32 for |k| < 2^15: with x = xh x 2^16 + xl,
+// x * k = xl * k + (xh * k) x 2^16, where pmullw gives the low halves of
+// both products and pmulhuw the high half of the unsigned xl * k.
+struct Sse2Multiply {
+  template <int32_t k, class V>
+  static ORV_IDCT_INLINE V Mul(V x) {
+    constexpr int32_t m = k < 0 ? -k : k;
+    static_assert(m < 32768);
+    const __m128i km = _mm_set1_epi16(static_cast<short>(m));
+    const __m128i xi = (__m128i)x;
+    const __m128i low = _mm_mullo_epi16(xi, km);
+    const __m128i high = _mm_mulhi_epu16(xi, km);
+    const V product = (V)_mm_add_epi32(low, _mm_slli_epi32(high, 16));
+    if constexpr (k < 0) {
+      return V{} - product;
+    } else {
+      return product;
+    }
+  }
+};
+
+enum class Input { Prescaled, PrescaledLow, True };
+
+template <bool low>
+ORV_IDCT_INLINE void Flow(V4u (&x)[8]) {
+  if constexpr (low) {
+    IntFlowLow<V4u, V4i, Sse2Multiply>(x);
+  } else {
+    IntFlow<V4u, V4i, Sse2Multiply>(x);
+  }
+}
+
+// Pass 2 and the final rounding from the first pass's output: y[h][r] holds
+// T[r][4h..4h+3]. Leaves w[h][c] = rows 4h..4h+3 of output column c.
+template <bool low>
+ORV_IDCT_INLINE void SecondPass(__m128i (&y)[2][8], __m128i (&w)[2][8]) {
+  constexpr int halves = low ? 1 : 2;  // horizontal frequencies 0..3 only
+  ORV_IDCT_UNROLL
+  for (int rh = 0; rh < 2; ++rh) {
+    __m128i z[8] = {};
+    ORV_IDCT_UNROLL
+    for (int uh = 0; uh < halves; ++uh) {
+      Transpose4x4Epi32(y[uh][4 * rh], y[uh][4 * rh + 1], y[uh][4 * rh + 2], y[uh][4 * rh + 3], z + 4 * uh);
+    }
+    V4u x[8];
+    ORV_IDCT_UNROLL
+    for (int u = 0; u < 8; ++u) x[u] = (V4u)z[u];
+    Flow<low>(x);
+    ORV_IDCT_UNROLL
+    for (int c = 0; c < 8; ++c) w[rh][c] = (__m128i)RoundShift<5, V4u, V4i>(x[c]);
+  }
+}
+
+// The whole transform: w[h][c] is rnd(y, 5) of rows 4h..4h+3, column c.
+template <Input kind>
+ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[2][8]) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i y[2][8];
+  if constexpr (kind == Input::PrescaledLow) {
+    // Top-left 4 x 4 only: four groups of four.
+    const __m128i g0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+    const __m128i g1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride));
+    const __m128i g2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 2 * stride));
+    const __m128i g3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 3 * stride));
+    const __m128i a0 = _mm_unpacklo_epi16(g0, g1);
+    const __m128i a1 = _mm_unpacklo_epi16(g2, g3);
+    const __m128i v01 = _mm_unpacklo_epi32(a0, a1);  // v = 0 and 1, lanes u
+    const __m128i v23 = _mm_unpackhi_epi32(a0, a1);  // v = 2 and 3
+    V4u x[8];
+    // Each value in the upper half of a lane, then shifted down doubled.
+    x[0] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v01), 15);
+    x[1] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v01), 15);
+    x[2] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v23), 15);
+    x[3] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v23), 15);
+    Flow<true>(x);
+    ORV_IDCT_UNROLL
+    for (int r = 0; r < 8; ++r) y[0][r] = (__m128i)x[r];
+    SecondPass<true>(y, w);
+  } else {
+    __m128i g[8];
+    LoadTransposed(in, stride, g);  // g[v]: lanes u = 0..7
+    V4u x[2][8];
+    ORV_IDCT_UNROLL
+    for (int v = 0; v < 8; ++v) {
+      if constexpr (kind == Input::True) {
+        // rnd(F x A, 12); the scale table is symmetric, so row v gives the
+        // factors of lanes u.
+        const __m128i scale = _mm_load_si128(reinterpret_cast<const __m128i*>(IdctAanScale + 8 * v));
+        const __m128i lo = _mm_mullo_epi16(g[v], scale);
+        const __m128i hi = _mm_mulhi_epi16(g[v], scale);
+        x[0][v] = RoundShift<12, V4u, V4i>((V4u)_mm_unpacklo_epi16(lo, hi));
+        x[1][v] = RoundShift<12, V4u, V4i>((V4u)_mm_unpackhi_epi16(lo, hi));
+      } else {
+        x[0][v] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, g[v]), 15);
+        x[1][v] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, g[v]), 15);
+      }
+    }
+    ORV_IDCT_UNROLL
+    for (int h = 0; h < 2; ++h) {
+      Flow<false>(x[h]);
+      ORV_IDCT_UNROLL
+      for (int r = 0; r < 8; ++r) y[h][r] = (__m128i)x[h][r];
+    }
+    SecondPass<false>(y, w);
+  }
+}
+
+template <Input kind>
+void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
+  __m128i w[2][8];
+  if (kind != Input::PrescaledLow || !DcOnly(coefficients, 8, w)) Transform<kind>(coefficients, 8, w);
+  StorePutLuma(w, destination, pitch);
+}
+
+template <Input kind>
+void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
+  __m128i w[2][8];
+  if (kind != Input::PrescaledLow || !DcOnly(coefficients, 8, w)) Transform<kind>(coefficients, 8, w);
+  StorePutChroma(w, destination, pitch);
+}
+
+template <Input kind>
+void Residual(uintptr_t block) {
+  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
+  const intptr_t stride = (block & 1) ? 16 : 8;
+  __m128i w[2][8];
+  if (kind != Input::PrescaledLow || !DcOnly(p, stride, w)) Transform<kind>(p, stride, w);
+  StoreResidual(w, p, stride);
+}
+
+void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
+  __m128i w[2][8];
+  Transform<Input::True>(coefficients, 8, w);
+  StoreResidual(w, destination, pitch);
+}
+
+}  // namespace
+
+void FillIdctIntSse2(IdctFunctions& table) {
+  table.putLuma = PutLuma<Input::Prescaled>;
+  table.putLumaLow = PutLuma<Input::PrescaledLow>;
+  table.putChroma = PutChroma<Input::Prescaled>;
+  table.putChromaLow = PutChroma<Input::PrescaledLow>;
+  table.residual = Residual<Input::Prescaled>;
+  table.residualLow = Residual<Input::PrescaledLow>;
+  table.prescalePutLuma = PutLuma<Input::True>;
+  table.prescalePutChroma = PutChroma<Input::True>;
+  table.prescaleResidual = PrescaleResidual;
+}
+
+}  // namespace orv

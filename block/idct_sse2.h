@@ -1,0 +1,152 @@
+// SSE2 building blocks shared by the vector inverse-transform kernels:
+// transposes, packing and the stores of the put and residual kernels.
+// Internal linkage only (see idct_flow.h).
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "block/idct_flow.h"
+
+namespace orv {
+namespace {
+
+typedef uint32_t V4u __attribute__((vector_size(16)));
+typedef int32_t V4i __attribute__((vector_size(16)));
+typedef float V4f __attribute__((vector_size(16)));
+
+// 8 x 8 int16 transpose: r[i] lane j becomes r[j] lane i.
+ORV_IDCT_INLINE void Transpose8x8Epi16(__m128i (&r)[8]) {
+  const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]);
+  const __m128i a1 = _mm_unpackhi_epi16(r[0], r[1]);
+  const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]);
+  const __m128i a3 = _mm_unpackhi_epi16(r[2], r[3]);
+  const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]);
+  const __m128i a5 = _mm_unpackhi_epi16(r[4], r[5]);
+  const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]);
+  const __m128i a7 = _mm_unpackhi_epi16(r[6], r[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a2);
+  const __m128i b1 = _mm_unpackhi_epi32(a0, a2);
+  const __m128i b2 = _mm_unpacklo_epi32(a1, a3);
+  const __m128i b3 = _mm_unpackhi_epi32(a1, a3);
+  const __m128i b4 = _mm_unpacklo_epi32(a4, a6);
+  const __m128i b5 = _mm_unpackhi_epi32(a4, a6);
+  const __m128i b6 = _mm_unpacklo_epi32(a5, a7);
+  const __m128i b7 = _mm_unpackhi_epi32(a5, a7);
+  r[0] = _mm_unpacklo_epi64(b0, b4);
+  r[1] = _mm_unpackhi_epi64(b0, b4);
+  r[2] = _mm_unpacklo_epi64(b1, b5);
+  r[3] = _mm_unpackhi_epi64(b1, b5);
+  r[4] = _mm_unpacklo_epi64(b2, b6);
+  r[5] = _mm_unpackhi_epi64(b2, b6);
+  r[6] = _mm_unpacklo_epi64(b3, b7);
+  r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// 4 x 4 transpose of 32-bit lanes: in[i] lane j goes to out[j] lane i.
+ORV_IDCT_INLINE void Transpose4x4Epi32(__m128i a, __m128i b, __m128i c, __m128i d, __m128i* out) {
+  const __m128i t0 = _mm_unpacklo_epi32(a, b);
+  const __m128i t1 = _mm_unpacklo_epi32(c, d);
+  const __m128i t2 = _mm_unpackhi_epi32(a, b);
+  const __m128i t3 = _mm_unpackhi_epi32(c, d);
+  out[0] = _mm_unpacklo_epi64(t0, t1);
+  out[1] = _mm_unpackhi_epi64(t0, t1);
+  out[2] = _mm_unpacklo_epi64(t2, t3);
+  out[3] = _mm_unpackhi_epi64(t2, t3);
+}
+
+// w[h][c]: rows 4h..4h+3 of output column c as int32. Packs them to the 8
+// int16 output rows, keeping the low 16 bits (residual) or saturating
+// (puts, where a second saturating pack to bytes then clamps to 0..255).
+template <bool truncate>
+ORV_IDCT_INLINE void PackRows(__m128i (&w)[2][8], __m128i (&rows)[8]) {
+  ORV_IDCT_UNROLL
+  for (int c = 0; c < 8; ++c) {
+    __m128i lo = w[0][c];
+    __m128i hi = w[1][c];
+    if constexpr (truncate) {
+      lo = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16);
+      hi = _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16);
+    }
+    rows[c] = _mm_packs_epi32(lo, hi);  // lanes r of column c
+  }
+  Transpose8x8Epi16(rows);  // now rows[r] lanes c
+}
+
+ORV_IDCT_INLINE void StorePutLuma(__m128i (&w)[2][8], uint8_t* destination, int pitch) {
+  __m128i rows[8];
+  PackRows<false>(w, rows);
+  ORV_IDCT_UNROLL
+  for (int r = 0; r < 8; r += 2) {
+    const __m128i bytes = _mm_packus_epi16(rows[r], rows[r + 1]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + static_cast<intptr_t>(r) * pitch), bytes);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + static_cast<intptr_t>(r + 1) * pitch),
+                     _mm_srli_si128(bytes, 8));
+  }
+}
+
+// Chroma rows: our samples go to the even bytes 0, 2, ..., 14 of each row.
+// The row is rewritten through two overlapping 8-byte windows over bytes
+// 0..14 only, which keeps the odd bytes and never touches byte 15 (the
+// first byte of the next block of the other component, which may belong to
+// another macroblock and another thread).
+ORV_IDCT_INLINE void StorePutChroma(__m128i (&w)[2][8], uint8_t* destination, int pitch) {
+  __m128i rows[8];
+  PackRows<false>(w, rows);
+  const __m128i oddMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i zero = _mm_setzero_si128();
+  ORV_IDCT_UNROLL
+  for (int r = 0; r < 8; r += 2) {
+    const __m128i bytes = _mm_packus_epi16(rows[r], rows[r + 1]);
+    ORV_IDCT_UNROLL
+    for (int half = 0; half < 2; ++half) {
+      uint8_t* row = destination + static_cast<intptr_t>(r + half) * pitch;
+      const __m128i samples = _mm_unpacklo_epi8(half ? _mm_srli_si128(bytes, 8) : bytes, zero);
+      const __m128i q0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
+      const __m128i q1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 7));
+      const __m128i old = _mm_or_si128(q0, _mm_slli_si128(q1, 7));
+      const __m128i merged = _mm_or_si128(_mm_and_si128(old, oddMask), samples);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 7), _mm_srli_si128(merged, 7));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row), merged);
+    }
+  }
+}
+
+ORV_IDCT_INLINE void StoreResidual(__m128i (&w)[2][8], int16_t* destination, intptr_t pitch) {
+  __m128i rows[8];
+  PackRows<true>(w, rows);
+  ORV_IDCT_UNROLL
+  for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + r * pitch), rows[r]);
+}
+
+// Loads the 8 groups of a block (group u at u x stride) and transposes them:
+// x[v] holds vertical frequency v of horizontal frequencies u = 0..7.
+ORV_IDCT_INLINE void LoadTransposed(const int16_t* in, intptr_t stride, __m128i (&x)[8]) {
+  ORV_IDCT_UNROLL
+  for (int u = 0; u < 8; ++u) x[u] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + u * stride));
+  Transpose8x8Epi16(x);
+}
+
+// Low-frequency blocks that hold only a DC value (the commonest sparse
+// case) give rnd(2 x DC, 5) everywhere, exactly as the transform does: every
+// product in both passes is a product of zero. Returns false for other blocks.
+ORV_IDCT_INLINE bool DcOnly(const int16_t* in, intptr_t stride, __m128i (&w)[2][8]) {
+  const __m128i dcMask = _mm_set_epi16(0, 0, 0, 0, -1, -1, -1, 0);
+  __m128i any = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)), dcMask);
+  any = _mm_or_si128(any, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride)));
+  any = _mm_or_si128(any, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 2 * stride)));
+  any = _mm_or_si128(any, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 3 * stride)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) return false;
+  const int32_t dc = in[0];
+  const V4u value = RoundShift<5, V4u, V4i>(V4u{} + static_cast<uint32_t>(dc) * 2u);
+  ORV_IDCT_UNROLL
+  for (int h = 0; h < 2; ++h) {
+    ORV_IDCT_UNROLL
+    for (int c = 0; c < 8; ++c) w[h][c] = (__m128i)value;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace orv

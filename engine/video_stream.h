@@ -1,0 +1,282 @@
+// The per-stream context: everything the library keeps for one stream.
+//
+// The address of a VideoStream is the handle the host holds. The public header
+// declares the type opaquely in the global namespace; it is completed here, in
+// the global namespace too, so that the exports and the engine share one type
+// without casts. orv::VideoStream names the same record.
+//
+// The record is organised in sections, one per concern. Each part of the
+// engine adds its own members to its own section; keep sections in this
+// order and add members with small edits. Blocks that belong to one concern
+// (FrameBuffer, SlotPool, SpeedControl, FrameListState, IndexTable) are plain
+// records defined below; their owners may move a block's definition into
+// their own header and include it here.
+//
+// Creation zeroes the whole record and then sets the defaults
+// (engine/stream_engine.cpp), so every member not given a default there
+// starts as zero / NULL.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/headers/header_records.h"
+#include "orvvid.h"
+
+namespace orv {
+
+struct SliceContext;
+struct BitReader;
+
+// The four bytes "orv2" in memory order, read as a little-endian word.
+inline constexpr uint32_t kStreamMagic =
+    uint32_t('o') | uint32_t('r') << 8 | uint32_t('v') << 16 | uint32_t('2') << 24;
+
+// streamKind once creation has succeeded. The checks accept 1 and 2.
+inline constexpr int32_t kStreamKindMpeg = 1;
+
+inline constexpr int32_t kDefaultVideoStreamId = VideoStreamIdFirst;  // 0xE0
+
+// ---------------------------------------------------------------------------
+// Blocks of the record.
+// ---------------------------------------------------------------------------
+
+// Copies of decoded frames around the current one.
+struct FrameBuffer {
+  int32_t resetOnSeek;        // 1: seeks empty the buffer (stream flags bit 1)
+  int32_t state;              // 0 none, 1 reset, 2 first fill, 3 backward refill, 4 full, 5 draining
+  int32_t forwardSize;
+  int32_t forwardFill;
+  int32_t builtForwardSize;
+  int32_t backwardSize;
+  int32_t backwardFill;
+  int32_t builtBackwardSize;
+  VideoFrame** slots;         // the ring, addressed -backwardSize..forwardSize
+  VideoFrame** frames;        // every frame of the ring, owned
+};
+
+// Output slots of direct output into host buffers.
+struct SlotPool {
+  uint32_t busy[256];
+  int32_t reserved;           // the slot given back last, skipped by the next search; -1 none
+  int32_t next;               // where the next search starts
+  int32_t count;              // slots in use
+};
+
+// Adjustable-speed work mode.
+struct SpeedControl {
+  int32_t speedLevel;
+  int32_t speedIntraCounter;
+  int32_t speedIntraInterval;
+  int32_t speedPCounter;
+  int32_t speedPQuota;
+  int32_t speedBCounter;
+  int32_t speedBQuota;
+};
+inline constexpr int32_t kSpeedQuotaAll = 0x0FFFFFFF;
+
+// Frame-list work mode.
+struct FrameListState {
+  int32_t lastListFrame;
+  int32_t lastListEntry;
+  int32_t listPosition;
+  int32_t keyFramesOnly;
+  int32_t frameListCount;
+  const int32_t* frameList;
+};
+
+// One entry per I picture with the positions needed to restart there, and a
+// summary of the stream. The arrays are owned by the stream.
+struct IndexTable {
+  int32_t prescan;
+  int32_t indexed;            // 1 when the table is complete
+  int32_t streamType;
+  int32_t width;
+  int32_t height;
+  int32_t chromaFormat;
+  int32_t frameCount;
+  float frameRate;            // current frame rate; 30.0 until a picture header sets it
+  float duration;
+  int32_t bitRate;
+  int32_t maxEntrySpacing;
+  int32_t capacity;
+  int32_t entryCount;
+  int32_t* firstFrame;
+  int32_t* decodeNumber;
+  double* time;
+  StreamPosition* seqHeaderPos;
+  StreamPosition* quantMatrixPos;
+  StreamPosition* picturePos;
+  StreamPosition* gopPos;
+  int32_t* editPictureType;
+  int32_t* editDisplayOrder;
+  int32_t* editRestartPicture;
+  int32_t editCapacity;
+  int32_t binFrameCount;
+  int32_t pendingAnchor;
+  int32_t editFrameCount;
+  int32_t previousIntra;
+  int32_t latestIntra;
+};
+
+// Frame fetch hooks chosen by the work mode.
+using FetchFrameFn = int (*)(VideoStream* stream, VideoFrame** frame);
+
+}  // namespace orv
+
+struct VideoStream {
+  // --- Identity and lifecycle -----------------------------------------------
+  uint32_t magic;             // orv::kStreamMagic once the engine is initialised
+  int32_t streamType;         // 0 none yet, 1 MPEG-1, 2 MPEG-2
+  int32_t streamKind;         // 0, then 1 once creation succeeded
+  int32_t decoderId;          // written by the source's connect call
+  int32_t connected;          // 1 while connected
+  int32_t threadCount;        // number of workers, default 1
+  int32_t state;              // StreamState*; 0 before the engine is initialised
+
+  // --- Source ------------------------------------------------------------------
+  // The host's callback table. The bit reader keeps its own copy of the table
+  // and of decoderId for the reads; the creation and adapter code use these.
+  StreamSource* source;
+  // The stream's bit reader and chunk buffer (engine/bit_reader.h), made at
+  // creation by CreateBitReader and destroyed with the stream.
+  orv::BitReader* reader;
+
+  // --- Seek state ----------------------------------------------------------------
+  int32_t seekResync;
+
+  // --- Frame buffer ----------------------------------------------------------------
+  orv::FrameBuffer frameBuffer;
+
+  // --- Worker control (worker threads and picture dispatch) -----------------------
+  int32_t stopWorkers;
+  int32_t threadConflict;
+  orv::SliceContext** sliceContexts;  // threadCount contexts
+
+  // --- Macroblock template (slice layer) -------------------------------------------
+
+  // --- Parsed headers (header parsers, engine/headers/) ----------------------------
+  // The records are what the host's callback sees (engine/headers/header_records.h).
+  // The working fields below them are what the engine decodes with: set from
+  // an accepted header only, so they always hold the last valid state (a
+  // header with a forbidden or reserved value is refused whole and sets
+  // sequenceCorrupt / pictureCorrupt instead).
+  SequenceHeaderRecord sequenceHeader;
+  SequenceExtensionRecord sequenceExtension;
+  SequenceDisplayExtensionRecord sequenceDisplayExtension;
+  SequenceScalableExtensionRecord sequenceScalableExtension;
+  CopyrightExtensionRecord copyrightExtension;
+  GroupOfPicturesRecord groupOfPictures;
+  PictureHeaderRecord pictureHeader;
+  PictureCodingExtensionRecord pictureCodingExtension;
+  PictureDisplayExtensionRecord pictureDisplayExtension;
+  PictureSpatialScalableExtensionRecord pictureSpatialScalableExtension;
+  PictureTemporalScalableExtensionRecord pictureTemporalScalableExtension;
+  QuantMatrices quantMatrices;
+  // weight x AAN scale x 128, same layout as the 8-bit matrices.
+  alignas(32) int32_t intraQuantiserMatrixScaled[64];
+  alignas(32) int32_t nonIntraQuantiserMatrixScaled[64];
+  alignas(32) int32_t chromaIntraQuantiserMatrixScaled[64];
+  alignas(32) int32_t chromaNonIntraQuantiserMatrixScaled[64];
+  // Sequence level.
+  uint32_t horizontalSize;         // coded size, extensions included
+  uint32_t verticalSize;
+  uint32_t bitRate;                // bits per second
+  uint32_t horizontalSizeValue;    // the sequence header's own fields, before any extension
+  uint32_t verticalSizeValue;
+  uint32_t bitRateValue;
+  int32_t lowDelay;
+  int32_t chromaFormat;            // 1 4:2:0, 2 4:2:2, 3 4:4:4
+  int32_t blocksPerMacroblock;     // 6, 8, 12
+  int32_t cbpExtraBits;            // 0, 2, 6: for the macroblock template
+  int32_t progressiveSequence;
+  int32_t frameRateCode;           // last valid frame_rate_code (1..8), 0 none yet
+  int32_t frameRateExtensionN;
+  int32_t frameRateExtensionD;
+  int32_t matrixCoefficients;
+  int32_t scalableMode;            // 15 none
+  int32_t scalabilityTableIndex;   // macroblock_type tables: 0 normal, 1 spatial, 2 SNR
+  int32_t sequenceCorrupt;         // 1 while the sequence's last header or extension was refused
+  int32_t sequenceHeaderCount;
+  // Picture level.
+  int32_t pictureCodingType;       // as read; only 1..3 are ever decoded
+  int32_t pictureCorrupt;          // 1: the current picture's headers were refused, decode nothing
+  int32_t fullPelForwardVector;
+  int32_t fullPelBackwardVector;
+  int32_t fCode[2][2];             // r_size = f_code - 1, [s][t]
+  int32_t intraDcPrecision;
+  int32_t pictureStructure;        // 1 top, 2 bottom, 3 frame
+  int32_t topFieldFirst;
+  int32_t framePredFrameDct;
+  int32_t concealmentMotionVectors;
+  int32_t qScaleType;
+  int32_t intraVlcFormat;
+  int32_t alternateScan;
+  int32_t repeatFirstField;
+  int32_t progressiveFrame;
+  // Extra display time of the current picture in half frame periods, set by
+  // its picture coding extension: 1 for a repeated field, 2 or 4 for a frame
+  // shown twice or three times in a progressive sequence. The decode loops add
+  // repeatField x framePeriod / 2 and clear it.
+  int32_t repeatField;
+  int32_t codingTypeNow, codingTypeBefore;
+  uint32_t temporalReferenceNow, temporalReferenceBefore;
+  int32_t pictureHeaderCount;
+
+  // --- Engine state (decode loops and reference pictures) ---------------------------
+  int32_t storeWidth;         // coded size the working frames were made for
+  int32_t storeHeight;
+  VideoFrame* frames[3];      // the three working frames, owned
+  VideoFrame* forwardReference;
+  VideoFrame* backwardReference;
+  VideoFrame* currentFrame;
+  VideoFrame* outputFrame;
+  uint32_t secondField;       // 1 while the second field of a field pair is awaited or decoded
+  const uint8_t* blockOrderTable;  // BlockOrderTable row of the current picture (block/block_order.h)
+  double currentTime;         // seconds, -1.0 none
+  double framePeriod;
+
+  // --- Hooks ------------------------------------------------------------------------
+  orv::FetchFrameFn fetchFrame;
+  orv::FetchFrameFn fetchFrameStreamOrder;
+  orv::FetchFrameFn fetchFrameBin;
+  orv::FetchFrameFn fetchFrameEdit;
+  UserCallback userCallback;
+  MemoryManagerCallback memoryManager;
+
+  // --- Output settings ------------------------------------------------------------------
+  int32_t memoryManagerCount;
+  uint32_t conversionFourCC;
+  int32_t conversionMode;
+  uintptr_t userArgument;     // pointer-sized, handed to every event record
+
+  // --- Output slots ------------------------------------------------------------------------
+  orv::SlotPool slotPool;
+
+  // --- Decoding settings ------------------------------------------------------------------
+  int32_t workMode;
+  int32_t reduceCoefficient;
+  int32_t frameTypesToProcess;
+  int32_t precision;
+  orv::SpeedControl speed;
+  orv::FrameListState frameListState;
+
+  // --- Index -------------------------------------------------------------------------------
+  orv::IndexTable index;
+
+  // --- Tables and grids --------------------------------------------------------------------
+  int32_t chunkTimeTaken;
+  int32_t pendingTimeValid;
+  double pendingTime;
+
+  // --- User data and scans -----------------------------------------------------------------
+  // The user data of the current picture, units joined by 00 00 01 B2.
+  int32_t userDataKind;            // 1 sequence, 2 GOP, 3 picture, 0 handed to a frame
+  int32_t userDataStoreLength;
+  uint8_t userDataStore[65535];
+  UserDataUnit userData;           // the unit of the running EventUserData
+  uint8_t scanTables[2][64];       // zigzag and alternate scan (transposed indices)
+};
+
+namespace orv {
+using VideoStream = ::VideoStream;
+}  // namespace orv

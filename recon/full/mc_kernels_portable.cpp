@@ -1,0 +1,108 @@
+// Portable column kernels: the reference that the vector kernels must match
+// byte for byte. One template per half-sample case (put) and per case pair
+// (bidirectional), each a straight loop.
+#include "recon/full/mc_kernels.h"
+
+namespace orv {
+namespace {
+
+constexpr int Taps(int c) { return c == 0 ? 1 : (c == 3 ? 4 : 2); }
+constexpr int Log2(int n) { return n == 1 ? 0 : (n == 2 ? 1 : (n == 4 ? 2 : 3)); }
+
+// Sum of the taps of case C at byte k of a source row (U: horizontal distance).
+template <int U, int C>
+inline int TapSum(const uint8_t* s, ptrdiff_t step, int k) {
+  if constexpr (C == 0) {
+    return s[k];
+  } else if constexpr (C == 1) {
+    return s[k] + s[k + step];
+  } else if constexpr (C == 2) {
+    return s[k] + s[k + U];
+  } else {
+    return s[k] + s[k + U] + s[k + step] + s[k + step + U];
+  }
+}
+
+// Residual value of output byte k.
+template <int U>
+inline int Residual(const int16_t* a, const int16_t* b, int k) {
+  if constexpr (U == 1) {
+    return k < 8 ? a[k] : b[k - 8];
+  } else {
+    return (k & 1) ? b[k >> 1] : a[k >> 1];
+  }
+}
+
+inline uint8_t Clamp(int v) {
+  if (v & ~0xFF) return v < 0 ? 0 : 255;
+  return static_cast<uint8_t>(v);
+}
+
+template <int U, int C>
+void PutColumn(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, const int16_t* resA,
+               const int16_t* resB, ptrdiff_t resStep, int rows) {
+  constexpr int n = Taps(C);
+  for (int r = 0; r < rows; ++r) {
+    for (int k = 0; k < 16; ++k) {
+      const int p = (TapSum<U, C>(src, srcStep, k) + n / 2) >> Log2(n);
+      dst[k] = Clamp(p + Residual<U>(resA, resB, k));
+    }
+    src += srcStep;
+    dst += dstStep;
+    resA += resStep;
+    resB += resStep;
+  }
+}
+
+template <int U, int CA, int CB>
+void BidirColumn(const uint8_t* srcA, ptrdiff_t stepA, const uint8_t* srcB, ptrdiff_t stepB, uint8_t* dst,
+                 ptrdiff_t dstStep, const int16_t* resA, const int16_t* resB, ptrdiff_t resStep, int rows) {
+  constexpr int nA = Taps(CA), nB = Taps(CB);
+  constexpr int N = nA > nB ? nA : nB;
+  for (int r = 0; r < rows; ++r) {
+    for (int k = 0; k < 16; ++k) {
+      const int sum = TapSum<U, CA>(srcA, stepA, k) * (N / nA) + TapSum<U, CB>(srcB, stepB, k) * (N / nB);
+      const int p = (sum + N) >> Log2(2 * N);
+      dst[k] = Clamp(p + Residual<U>(resA, resB, k));
+    }
+    srcA += stepA;
+    srcB += stepB;
+    dst += dstStep;
+    resA += resStep;
+    resB += resStep;
+  }
+}
+
+template <int U>
+constexpr void FillLayout(McKernelTable& t, int layout) {
+  t.put[layout][0] = PutColumn<U, 0>;
+  t.put[layout][1] = PutColumn<U, 1>;
+  t.put[layout][2] = PutColumn<U, 2>;
+  t.put[layout][3] = PutColumn<U, 3>;
+  t.bidir[layout][0][0] = BidirColumn<U, 0, 0>;
+  t.bidir[layout][1][0] = BidirColumn<U, 1, 0>;
+  t.bidir[layout][1][1] = BidirColumn<U, 1, 1>;
+  t.bidir[layout][2][0] = BidirColumn<U, 2, 0>;
+  t.bidir[layout][2][1] = BidirColumn<U, 2, 1>;
+  t.bidir[layout][2][2] = BidirColumn<U, 2, 2>;
+  t.bidir[layout][3][0] = BidirColumn<U, 3, 0>;
+  t.bidir[layout][3][1] = BidirColumn<U, 3, 1>;
+  t.bidir[layout][3][2] = BidirColumn<U, 3, 2>;
+  t.bidir[layout][3][3] = BidirColumn<U, 3, 3>;
+}
+
+constexpr McKernelTable MakeTable() {
+  McKernelTable t{};
+  t.name = "portable";
+  FillLayout<1>(t, kMcLumaLayout);
+  FillLayout<2>(t, kMcChromaLayout);
+  return t;
+}
+
+constexpr McKernelTable kPortable = MakeTable();
+
+}  // namespace
+
+const McKernelTable& McKernelsPortable() { return kPortable; }
+
+}  // namespace orv

@@ -1,0 +1,17 @@
+// The commands of orvdec. Each command is one file (cmd_<name>.cpp) and one
+// line in the command table of main.cpp.
+#pragma once
+
+namespace orvdec {
+
+// argv[0] is the command name. Returns the process exit status.
+int RunInfo(int argc, char** argv);
+
+// "ErrBadHandle" and a sentence for a return code; for error messages.
+const char* ResultName(int code);
+const char* ResultSentence(int code);
+
+// Prints "orvdec: <what>: <name> (<code>): <sentence>" to stderr; returns 1.
+int ReportFailure(const char* what, int code);
+
+}  // namespace orvdec

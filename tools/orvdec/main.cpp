@@ -1,0 +1,37 @@
+// orvdec: command-line front end of the library.
+//
+//   orvdec info FILE    what the library reports about a video elementary stream
+#include <cstdio>
+#include <cstring>
+
+#include "orvdec/commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);
+  const char* usage;
+};
+
+constexpr Command kCommands[] = {
+    {"info", orvdec::RunInfo, "info FILE    print what the library reports about the stream"},
+};
+
+int Usage(FILE* to) {
+  std::fprintf(to, "usage: orvdec COMMAND ARGS\ncommands:\n");
+  for (const Command& c : kCommands) std::fprintf(to, "  %s\n", c.usage);
+  return to == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage(stderr);
+  if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) return Usage(stdout);
+  for (const Command& c : kCommands) {
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+  }
+  std::fprintf(stderr, "orvdec: unknown command '%s'\n", argv[1]);
+  return Usage(stderr);
+}
