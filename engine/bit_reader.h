@@ -91,8 +91,8 @@ inline void RefillCache(BitReader* reader) {
 // The next n bits (0..32), right-aligned and masked; n = 0 reads nothing.
 inline uint32_t GetBits(BitReader* reader, int n) {
   if (reader->cacheBits < n) RefillCache(reader);
-  if (n == 0) return 0;
-  const uint32_t value = uint32_t(reader->cache >> (64 - n));
+  // Two shifts so that n = 0 yields 0 without a branch (a shift by 64 is undefined).
+  const uint32_t value = uint32_t(reader->cache >> (63 - n) >> 1);
   reader->cache <<= n;
   reader->cacheBits -= n;
   return value;

@@ -84,6 +84,9 @@ static_assert(offsetof(SliceRecord, extraBitSlice) == 9);
 
 namespace orv {
 
+struct Event;   // platform/event.h
+struct Thread;  // platform/thread.h
+
 // Values of one block at each scale's residual size.
 inline constexpr int kMaxBlocksPerMacroblock = 12;
 inline constexpr int kReducedResidualValues = kMaxBlocksPerMacroblock * 16;
@@ -151,9 +154,9 @@ struct alignas(32) SliceContext {
   uint8_t fieldParity;                // 0 top field, 1 bottom field, 2 frame
 
   // --- Worker bookkeeping (owned by the worker layer) -----------------------
-  void* startEvent;  // auto-reset; workers 1..n-1 only
-  void* doneEvent;
-  void* thread;
+  Event* startEvent;  // auto-reset; workers 1..n-1 only
+  Event* doneEvent;
+  Thread* thread;
   int32_t index;  // worker number k, 0..threadCount-1
 };
 

@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "engine/bit_reader.h"
+#include "engine/headers/headers.h"
 #include "engine/source_adapter.h"
+#include "engine/stream_parameters.h"
 #include "engine/video_stream.h"
+#include "engine/workers.h"
 #include "frame/video_frame.h"
 #include "interface/entry_points.h"
 #include "platform/allocation.h"
@@ -120,7 +123,7 @@ int CreateVideoStream(VideoStream** out, StreamSource* source) {
   result = CreateStreamContext(out, source);
   // A positive answer of the source's last property call is handed on, but
   // the stream is complete then too and must be usable and destroyable.
-  if (result >= 0) (*out)->streamKind = kStreamKindMpeg;
+  if (result >= 0 && *out != nullptr) (*out)->streamKind = kStreamKindMpeg;
   return result;
 }
 
@@ -133,13 +136,20 @@ int InitStreamEngine(VideoStream* stream, int externalBuffer) {
   stream->decoderId = decoderId;
   stream->source = source;
 
+  // Later parts add their steps in this order: the static code tables (built
+  // once for all streams), the worker contexts and threads, the bit reader,
+  // then the header defaults, quantiser matrices and macroblock-type tables.
+  // Every step that allocates returns ErrNoMemory on failure; the caller's
+  // failure path runs DestroyStreamEngine, which frees whatever was made.
   stream->magic = kStreamMagic;
   stream->threadCount = 1;
+  if (CreateWorkers(stream) != 0) return ErrNoMemory;
   stream->reader = CreateBitReader(stream, externalBuffer);
   if (stream->reader == nullptr) return ErrNoMemory;
 
-  // Header defaults the first sequence header overrides.
-  stream->chromaFormat = 1;
+  // Header defaults the first sequence header overrides: the MPEG-1 meaning
+  // of every MPEG-2 field and the default quantiser matrices.
+  InitHeaderState(stream);
 
   // Setting defaults.
   stream->frameTypesToProcess = 3;
@@ -163,8 +173,16 @@ int DestroyStreamEngine(VideoStream* stream) {
   if (stream == nullptr) return ErrInvalidArgument;
   if (stream->state == StreamStateDecoding) return ErrBusy;
 
+  // Every step copes with a part that was never made (NULL), so this also
+  // cleans up after an InitStreamEngine that stopped half way. Later parts
+  // add theirs in this order: bit reader, workers (stop and join every
+  // thread, then free the contexts), memory-manager notice, working frames,
+  // frame buffer, slot pool, reference pointers, index table arrays.
+  // Stops and joins every worker thread before anything they use goes away.
+  FreeWorkers(stream);
   DestroyBitReader(stream->reader);
   stream->reader = nullptr;
+  ReleaseStreamParameters(stream);
 
   if (stream->memoryManager != nullptr) stream->memoryManager(MemoryEngineDestroyed, stream->frames);
 
@@ -172,9 +190,7 @@ int DestroyStreamEngine(VideoStream* stream) {
     FreeVideoFrame(frame);
     frame = nullptr;
   }
-  stream->slotPool.reserved = 0;
-  stream->slotPool.next = 0;
-  stream->slotPool.count = 0;
+  ClearSlotPool(&stream->slotPool);
 
   stream->forwardReference = nullptr;
   stream->backwardReference = nullptr;

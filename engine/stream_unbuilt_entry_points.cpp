@@ -7,38 +7,7 @@
 
 namespace orv {
 
-// Until the configuration exists there are no hooks to choose; creation
-// ignores the result.
-int ConfigureStream(VideoStream*) { return 0; }  // STUB
-int SetStreamFlags(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int GetStreamFlags(VideoStream*, uint32_t*) { return ErrNotSupported; }  // STUB
-int SetThreadCount(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int GetThreadCount(VideoStream*, int*) { return ErrNotSupported; }  // STUB
-int SetFrameList(VideoStream*, const int*, int) { return ErrNotSupported; }  // STUB
-int GetFrameList(VideoStream*, const int**, int*) { return ErrNotSupported; }  // STUB
-int SetReduceCoefficient(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int GetReduceCoefficient(VideoStream*, int*) { return ErrNotSupported; }  // STUB
-int SetFrameTypesToProcess(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int GetFrameTypesToProcess(VideoStream*, int*) { return ErrNotSupported; }  // STUB
-int SetPrescan(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int SetPrescanEdit(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int GetPrescan(VideoStream*, int*) { return ErrNotSupported; }  // STUB
-int SetPrecision(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int GetPrecision(VideoStream*, int*) { return ErrNotSupported; }  // STUB
-int SetWorkMode(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int GetWorkMode(VideoStream*, int*) { return ErrNotSupported; }  // STUB
-int SetMemoryManagerHooks(VideoStream*, MemoryManagerCallback, int) { return ErrNotSupported; }  // STUB
-int GetMemoryManager(VideoStream*, MemoryManagerCallback*, int*) { return ErrNotSupported; }  // STUB
-int SetMemoryAvailable(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int SetConversionType(VideoStream*, uint32_t) { return ErrNotSupported; }  // STUB
-int GetConversionType(VideoStream*, uint32_t*) { return ErrNotSupported; }  // STUB
-int SetUserCallback(VideoStream*, UserCallback, uintptr_t) { return ErrNotSupported; }  // STUB
-int NextFrame(VideoStream*) { return ErrNotSupported; }  // STUB
-int NextFrameStreamOrder(VideoStream*) { return ErrNotSupported; }  // STUB
 int PrevFrame(VideoStream*) { return ErrNotSupported; }  // STUB
-int GetCurrentFrame(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
-int GetNextVideoFrame(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
-int GetNextVideoFrameStreamOrder(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
 int GetNextVideoFrameEdit(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
 int GetNextVideoFrameBin(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
 int GetPrevVideoFrame(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB

@@ -20,12 +20,15 @@
 #include <cstdint>
 
 #include "engine/headers/header_records.h"
+#include "engine/slice_context.h"
+#include "engine/slot_pool.h"
 #include "orvvid.h"
 
 namespace orv {
 
 struct SliceContext;
 struct BitReader;
+struct Event;
 
 // The four bytes "orv2" in memory order, read as a little-endian word.
 inline constexpr uint32_t kStreamMagic =
@@ -54,13 +57,7 @@ struct FrameBuffer {
   VideoFrame** frames;        // every frame of the ring, owned
 };
 
-// Output slots of direct output into host buffers.
-struct SlotPool {
-  uint32_t busy[256];
-  int32_t reserved;           // the slot given back last, skipped by the next search; -1 none
-  int32_t next;               // where the next search starts
-  int32_t count;              // slots in use
-};
+// SlotPool, the output slots of direct output: engine/slot_pool.h.
 
 // Adjustable-speed work mode.
 struct SpeedControl {
@@ -81,7 +78,7 @@ struct FrameListState {
   int32_t listPosition;
   int32_t keyFramesOnly;
   int32_t frameListCount;
-  const int32_t* frameList;
+  int32_t* frameList;         // the stream's own copy of the host's list
 };
 
 // One entry per I picture with the positions needed to restart there, and a
@@ -121,6 +118,15 @@ struct IndexTable {
 // Frame fetch hooks chosen by the work mode.
 using FetchFrameFn = int (*)(VideoStream* stream, VideoFrame** frame);
 
+// Per-macroblock hooks. ConfigureStream chooses the block-layer hooks by
+// reduce coefficient, precision and callback; the decode loop chooses the
+// reconstructor per P or B picture from MbReconstructors
+// (recon/mb_reconstructors.h); the dispatch chooses the I-picture writer.
+using ParseBlocksFn = int (*)(SliceContext* context);          // 0, or -1 on a bad code
+using MacroblockHookFn = void (*)(SliceContext* context);      // intra hook, inter-residual hook
+using ReconstructMacroblockFn = void (*)(SliceContext* context, int mbIndex);
+using OutputWriterFn = void (*)(SliceContext* context);
+
 }  // namespace orv
 
 struct VideoStream {
@@ -151,8 +157,14 @@ struct VideoStream {
   int32_t stopWorkers;
   int32_t threadConflict;
   orv::SliceContext** sliceContexts;  // threadCount contexts
+  // The done events of workers 1..n-1 while a picture is decoded; present
+  // only when threadCount is above 1.
+  orv::Event** waitHandles;
 
   // --- Macroblock template (slice layer) -------------------------------------------
+  // Copied over every worker's macroblock record before each picture: zero
+  // but for cbpExtraBits, which the dispatch takes from the sequence.
+  MacroblockRecord macroblockTemplate;
 
   // --- Parsed headers (header parsers, engine/headers/) ----------------------------
   // The records are what the host's callback sees (engine/headers/header_records.h).
@@ -232,14 +244,42 @@ struct VideoStream {
   VideoFrame* outputFrame;
   uint32_t secondField;       // 1 while the second field of a field pair is awaited or decoded
   const uint8_t* blockOrderTable;  // BlockOrderTable row of the current picture (block/block_order.h)
+  // Working-frame grid: width in 8-sample units, height in 8-line units
+  // (rounded up to whole macroblocks, 32 lines for interlaced sequences).
+  int32_t mbGridWidth;
+  int32_t mbGridHeight;
+  int32_t macroblockTotal;    // mbGridWidth x mbGridHeight / 4
   double currentTime;         // seconds, -1.0 none
   double framePeriod;
+  // Reference rotation and numbering (engine/reference_frames.cpp).
+  int32_t storeReduceCoefficient;  // reduce coefficient the working frames were made for
+  int32_t storeChromaFormat;       // chroma format the working frames were made for
+  int32_t referenceToggle;         // which of frames[0], frames[1] took the last I or P picture
+  uint32_t skipSecondField;        // field pictures still to ignore (1 after an undecoded first field)
+  int32_t pictureCount;            // frame pictures and field pairs met; decode number of the current one
+  int32_t intraPictureCount;
+  int32_t predictedPictureCount;
+  double anchorTime;               // display order: time of the last picture that had one
+  uint32_t anchorTemporalReference;
+  double lastOutputTime;           // display order: time of the last frame handed out
+  double pictureStartPosition;     // relative source position of the current picture's start code
+  // Extra display time (half frame periods) of the current picture, waiting
+  // to be counted once the picture's own time is taken (stream order).
+  int32_t pendingRepeatHalves;
+  // 1 once a call met the end of the source's data; a later call that finds
+  // no data either ends the stream and hands out what is held.
+  int32_t dataEndedOnce;
 
   // --- Hooks ------------------------------------------------------------------------
   orv::FetchFrameFn fetchFrame;
   orv::FetchFrameFn fetchFrameStreamOrder;
   orv::FetchFrameFn fetchFrameBin;
   orv::FetchFrameFn fetchFrameEdit;
+  orv::ParseBlocksFn parseBlocks;
+  orv::MacroblockHookFn reconstructIntra;
+  orv::MacroblockHookFn computeInterResidual;
+  orv::ReconstructMacroblockFn reconstructMacroblock;  // MbReconstructors entry of the current P/B picture
+  orv::OutputWriterFn outputWriter;                    // MbOutputWriters slot of I pictures
   UserCallback userCallback;
   MemoryManagerCallback memoryManager;
 

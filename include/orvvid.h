@@ -432,6 +432,22 @@ ORV_API int orvIsVideoStreamIndexed(VideoStream* stream);
 ORV_API int orvSetVideoWorkMode(VideoStream* stream, int mode);
 ORV_API int orvGetVideoWorkMode(VideoStream* stream, int* mode);
 ORV_API int orvSetVideoAdjustableSpeed(VideoStream* stream, int command);
+/* Direct output. With a memory manager installed, the kind-2 call of every
+ * picture may set the frame's outputBuffer; each macroblock is then written
+ * into it, as it is finished, in the layout chosen with
+ * orvSetVideoConversionType. With w x h the frame's luma size (after the
+ * reduce coefficient), P = (w + 31) & ~31, H = (h + 15) & ~15 and S = P * H,
+ * the buffer must hold at least:
+ *   YUY2, UYVY  2 * S bytes: one packed plane, row pitch 2 * P
+ *               (YUY2: Y0 Cb Y1 Cr per pixel pair; UYVY: Cb Y0 Cr Y1);
+ *   YV12        S + S / 2 bytes: Y at 0 (pitch P), Cr at S and Cb at
+ *               S + S / 4 (pitch P / 2, one sample per 2 x 2 pixels);
+ *   YVU9        S + S / 8 bytes: Y at 0 (pitch P), Cr at S and Cb at
+ *               S + S / 16 (pitch P / 4, one sample per 4 x 4 pixels).
+ * Field pictures are written into the same frame layout (field row r of
+ * parity f is row 2r + f, in the chroma planes counted in chroma rows).
+ * Nothing outside those bytes is written, and bytes no macroblock covers are
+ * left as they were. */
 ORV_API int orvSetMemoryManager(VideoStream* stream, MemoryManagerCallback callback, int count);
 ORV_API int orvGetMemoryManager(VideoStream* stream, MemoryManagerCallback* callback, int* count);
 /* Accepted while the stream decodes, so a slot can be given back from inside

@@ -57,7 +57,7 @@ int AnswerFapWrongStreamType(VideoStream*) { return ErrWrongStreamType; }
 // finds it from then on.
 int CreateRegisteredStream(VideoStream** out, StreamSource* source) {
   const int result = CreateVideoStream(out, source);
-  if (result < 0) return result;
+  if (result < 0 || out == nullptr || *out == nullptr) return result;  // a source's positive refusal
   if (!RegisterStream(*out)) {
     DestroyStreamContext(*out);
     *out = nullptr;

@@ -263,7 +263,6 @@ TEST_F(ReaderTest, MalformedChunkRecordsFailTheRefill) {
   };
   const std::vector<Case> cases = {
       {"count above 4096", [](ScriptedRead& r) { r.count = 4097; }},
-      {"negative count", [](ScriptedRead& r) { r.count = -1; }},
       {"offsets not ascending", [](ScriptedRead& r) { r.offsets = {8, 4, 12}; }},
       {"equal offsets", [](ScriptedRead& r) { r.offsets = {4, 4, 12}; }},
       {"offset beyond the bytes", [](ScriptedRead& r) { r.offsets = {0, 4, 64}; }},
@@ -286,6 +285,12 @@ TEST_F(ReaderTest, MalformedChunkRecordsFailTheRefill) {
     EXPECT_EQ(reader_->chunk->sliceCount, 0);
     EXPECT_EQ(orv::GetBits32(reader_), 0u);  // an empty chunk reads as zeros
   }
+
+  // Values the scripted answers cannot express, written by a filter.
+  source_.readFilter = [](ChunkBuffer* chunk, int*, int*) { chunk->count = -5; };
+  source_.QueueRead(Chunk(std::vector<uint8_t>(8), {0x1B3}, {0}));
+  EXPECT_THROW(orv::RefillBitReader(reader_), orv::StreamJump);
+  EXPECT_EQ(reader_->chunk->count, 0);
 
   // A source that swaps in its own buffer pointer for the library's.
   std::vector<uint8_t> foreign(64);
@@ -314,10 +319,12 @@ TEST_F(ReaderTest, BinEndOfDataLeavesNoStaleList) {
 }
 
 TEST_F(ReaderTest, CopiesRespectTheDestinationSize) {
-  // picture header bytes, then a user data unit, a slice, a GOP header.
-  std::vector<uint8_t> data = {0xAA, 0xBB, 0, 0, 1, 0xB2, 0xCC, 0, 0, 1, 0x01, 0xDD, 0xEE, 0, 0, 1, 0xB8};
-  const std::vector<uint32_t> codes = {0x1B2, 0x101, 0x1B8};
-  const std::vector<uint32_t> offsets = {2, 7, 13};
+  // picture header bytes, then a user data unit, a slice, a GOP header and
+  // the next picture start code.
+  std::vector<uint8_t> data = {0xAA, 0xBB, 0, 0, 1, 0xB2, 0xCC, 0, 0, 1, 0x01, 0xDD, 0xEE,
+                               0,    0,    1, 0xB8, 0, 0, 1, 0x00};
+  const std::vector<uint32_t> codes = {0x1B2, 0x101, 0x1B8, 0x100};
+  const std::vector<uint32_t> offsets = {2, 7, 13, 17};
   source_.QueueRead(Chunk(data, codes, offsets));
 
   std::vector<uint8_t> out(64, 0x77);
@@ -349,8 +356,12 @@ TEST_F(ReaderTest, PictureCopyWithoutLaterPictureEntryStopsAtTheLastOffset) {
   std::vector<uint8_t> out(32);
   EXPECT_EQ(orv::CopyPictureUnitBytes(reader_, out.data(), out.size()), 9);
   EXPECT_EQ(reader_->chunk->cursor, 1);
-  // The cursor now stands on that entry, whose unit is next: nothing more.
-  reader_->chunk->cursor = 2;
+
+  // Standing just past the entry that ends the picture: nothing to copy.
+  source_.QueueRead(Chunk(data, {0x101, 0x1B8, 0x102}, {0, 3, 9}));
+  reader_->chunk->cursor = reader_->chunk->count;
+  ASSERT_EQ(orv::NextStartCodeBin(reader_), 0x101);
+  ASSERT_EQ(orv::NextStartCodeBin(reader_), 0x1B8);
   EXPECT_EQ(orv::CopyPictureUnitBytes(reader_, out.data(), out.size()), 0);
 }
 

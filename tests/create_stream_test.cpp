@@ -5,16 +5,20 @@
 #include <dirent.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/bit_reader.h"
 #include "engine/source_adapter.h"
 #include "engine/video_stream.h"
+#include "file_source/file_source.h"
 #include "interface/handle_registry.h"
 #include "orvvid.h"
 #include "platform/allocation.h"
 #include "support/scripted_source.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -242,6 +246,7 @@ TEST(CreateStream, EveryAllocationFailure) {
   const int allocations = orv::AllocationsSinceFailureSet();
   ASSERT_EQ(orvDestroyVideoStream(stream), 0);
   ASSERT_GE(allocations, 2);  // at least the record and the stream list
+  RecordProperty("allocations", allocations);
   for (int n = 1; n <= allocations; ++n) {
     SCOPED_TRACE(n);
     ScriptedSource source;
@@ -468,6 +473,45 @@ TEST(SourceAdapter, EmptySlotsAnswerNotSupported) {
   *table = noRead;
   EXPECT_EQ(orvCreateVideoStream(&stream, table), ErrInvalidArgument);
   *table = saved;
+}
+
+}  // namespace
+
+// --- Real streams through the file source -------------------------------------
+
+
+namespace {
+
+std::vector<std::string> AllStreamFiles() {
+  std::vector<std::string> files = {orvtest::ProjectData("sample.m2v"), orvtest::ProjectData("sample.m1v")};
+  for (const std::string& f : orvtest::CorpusStreams()) files.push_back(f);
+  return files;
+}
+
+TEST(CreateOverFiles, EveryStreamCreatesAndDestroysCleanly) {
+  for (const std::string& path : AllStreamFiles()) {
+    SCOPED_TRACE(path);
+    StreamSource* source = nullptr;
+    ASSERT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
+    VideoStream* stream = nullptr;
+    ASSERT_EQ(orvCreateVideoStream(&stream, source), 0);
+    StreamInfo info{};
+    EXPECT_EQ(orvGetVideoStreamInfo(stream, &info), 0);
+    EXPECT_EQ(orvDestroyVideoStream(stream), 0);
+    orv_tools::FileSourceFacts facts{};
+    ASSERT_EQ(orv_tools::GetFileSourceFacts(source, &facts), 0);
+    EXPECT_EQ(facts.connected, 0);  // destruction disconnected the source
+    orv_tools::CloseFileSource(source);
+  }
+}
+
+TEST(CreateOverFiles, OrvdecInfoSucceedsOnEveryStream) {
+  for (const std::string& path : AllStreamFiles()) {
+    const std::string command = std::string(ORV_ORVDEC_PATH) + " info '" + path + "' > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << path;
+  }
+  const std::string missing = std::string(ORV_ORVDEC_PATH) + " info /nonexistent.m2v 2> /dev/null";
+  EXPECT_NE(std::system(missing.c_str()), 0);
 }
 
 }  // namespace

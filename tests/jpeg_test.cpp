@@ -78,6 +78,26 @@ std::string SaveJpeg(VideoFrame* f, const std::string& base) {
   return base + ".jpg";
 }
 
+// Saves that start at the same time, as the first ones of the process (this
+// test comes first), all produce the same bytes.
+TEST(JpegEncoder, ConcurrentSavesAgree) {
+  const orvtest::FramePtr f = orvtest::MakeSyntheticFrame(160, 96, 1, 9);
+  orvtest::TempDir dir;
+  std::vector<std::thread> threads;
+  std::vector<int> results(6, 1);
+  for (int i = 0; i < 6; ++i)
+    threads.emplace_back([&, i] {
+      results[i] = orvSaveVideoFrameToFile(f.get(), (dir.path + "/t" + std::to_string(i)).c_str(), 3);
+    });
+  for (auto& t : threads) t.join();
+  const std::vector<uint8_t> first = orvtest::ReadFileBytes(dir.path + "/t0.jpg");
+  ASSERT_GT(first.size(), 623u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(results[i], 0);
+    EXPECT_EQ(orvtest::ReadFileBytes(dir.path + "/t" + std::to_string(i) + ".jpg"), first) << i;
+  }
+}
+
 // Each 8x8 block (of every plane) holds one value, spread over the whole
 // range, so the file carries DC coefficients only and every decoder must
 // give the values back within rounding. An encoder that quantises with a
@@ -185,26 +205,6 @@ TEST_P(JpegFiles, DecodeWithinQuantisationError) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, JpegFiles, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Saves that start at the same time (the first ones of the process among
-// them) all produce the same bytes.
-TEST(JpegEncoder, ConcurrentSavesAgree) {
-  const orvtest::FramePtr f = orvtest::MakeSyntheticFrame(160, 96, 1, 9);
-  orvtest::TempDir dir;
-  std::vector<std::thread> threads;
-  std::vector<int> results(6, 1);
-  for (int i = 0; i < 6; ++i)
-    threads.emplace_back([&, i] {
-      results[i] = orvSaveVideoFrameToFile(f.get(), (dir.path + "/t" + std::to_string(i)).c_str(), 3);
-    });
-  for (auto& t : threads) t.join();
-  const std::vector<uint8_t> first = orvtest::ReadFileBytes(dir.path + "/t0.jpg");
-  ASSERT_GT(first.size(), 623u);
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(results[i], 0);
-    EXPECT_EQ(orvtest::ReadFileBytes(dir.path + "/t" + std::to_string(i) + ".jpg"), first) << i;
-  }
-}
 
 // A frame the encoder cannot describe is refused before any file appears.
 TEST(JpegEncoder, RefusesUnknownChromaFormat) {

@@ -13,7 +13,7 @@ inline ptrdiff_t ResidualRow(const McShape& s, int r) {
 }
 
 // Runs rows [r0, r1) of the block, which must not cross a residual jump.
-inline void RunSegment(const McKernelTable& k, const McShape& s, McSource sa, int caseA, const McSource* sb,
+__attribute__((always_inline)) inline void RunSegment(const McKernelTable& k, const McShape& s, McSource sa, int caseA, const McSource* sb,
                        int caseB, int firstRow, int r0, int r1, const McTarget& t, const int16_t* residual) {
   const ptrdiff_t resRow = ResidualRow(s, r0);
   for (int j = 0; j < s.columns; ++j) {
@@ -42,15 +42,18 @@ void PredictMcRows(const McKernelTable& k, const McShape& shape, const McPred& a
   alignas(16) uint8_t scratchA[kMcScratchBytes];
   alignas(16) uint8_t scratchB[kMcScratchBytes];
 
+  // The reciprocal serves every plane of the stride it was made for.
+  const double inverseA = a.plane.stride == target.stride ? target.inverseStride : 1.0 / a.plane.stride;
   const int64_t rowBytesA = (fieldRows ? 2 : 1) * a.plane.stride;
-  const McSource sa = FetchMcSource(a.plane, a.offset + rowBegin * rowBytesA, target.column, fieldRows, width, rows,
+  const McSource sa = FetchMcSourceFast(a.plane, inverseA, a.offset + rowBegin * rowBytesA, target.column, fieldRows, width, rows,
                                     unit, a.halfCase, scratchA);
   McSource sbStore{};
   const McSource* sb = nullptr;
   int caseB = 0;
   if (b != nullptr) {
+    const double inverseB = b->plane.stride == target.stride ? target.inverseStride : 1.0 / b->plane.stride;
     const int64_t rowBytesB = (fieldRows ? 2 : 1) * b->plane.stride;
-    sbStore = FetchMcSource(b->plane, b->offset + rowBegin * rowBytesB, target.column, fieldRows, width, rows, unit,
+    sbStore = FetchMcSourceFast(b->plane, inverseB, b->offset + rowBegin * rowBytesB, target.column, fieldRows, width, rows, unit,
                             b->halfCase, scratchB);
     sb = &sbStore;
     caseB = b->halfCase;

@@ -1,7 +1,8 @@
-// AVX2 column kernels: a 32-byte register holds two rows of 16 bytes, so each
-// step predicts two rows. Chosen at run time when the processor has AVX2;
-// everything below the target switch is compiled for AVX2 and has internal
-// linkage, so none of it can be reached on a processor without it.
+// AVX2 column kernels: a row of 16 samples widened to 16 bits is one 16-lane
+// register, loaded and zero-extended in one step. Chosen at run time when the
+// processor has AVX2; everything below the target switch is compiled for AVX2
+// and has internal linkage, so none of it can be reached on a processor
+// without it.
 #include <immintrin.h>
 
 #include "recon/full/mc_kernels.h"
@@ -15,55 +16,41 @@ namespace orv {
 namespace {
 
 struct Avx2Rows {
-  using V = __m256i;
-  static constexpr int kRows = 2;
+  using Row = __m256i;
 
-  static V Load(const uint8_t* p, ptrdiff_t step) {
-    const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + step));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(r0), r1, 1);
+  static __m128i Bytes(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static Row Load(const uint8_t* p) { return _mm256_cvtepu8_epi16(Bytes(p)); }
+  static Row LoadAvg(const uint8_t* p, const uint8_t* q) {
+    return _mm256_cvtepu8_epi16(_mm_avg_epu8(Bytes(p), Bytes(q)));
   }
-  static void Store(uint8_t* p, ptrdiff_t step, V v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + step), _mm256_extracti128_si256(v, 1));
-  }
-  static void Widen(V v, V& lo, V& hi) {
-    const V zero = _mm256_setzero_si256();
-    lo = _mm256_unpacklo_epi8(v, zero);
-    hi = _mm256_unpackhi_epi8(v, zero);
-  }
-  static V Pack(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
-  static V LoadPair16(const int16_t* p, ptrdiff_t step) {
-    const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + step));
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(r0), r1, 1);
-  }
-  template <int U>
-  static void Residual(const int16_t* a, const int16_t* b, ptrdiff_t step, V& lo, V& hi) {
-    const V va = LoadPair16(a, step);
-    const V vb = LoadPair16(b, step);
-    if constexpr (U == 1) {
-      lo = va;
-      hi = vb;
-    } else {
-      lo = _mm256_unpacklo_epi16(va, vb);
-      hi = _mm256_unpackhi_epi16(va, vb);
-    }
-  }
-  static V Avg(V a, V b) { return _mm256_avg_epu8(a, b); }
-  static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
-  static V AddSat16(V a, V b) { return _mm256_adds_epi16(a, b); }
+  static Row Add(Row a, Row b) { return _mm256_add_epi16(a, b); }
+  static Row AddConst(Row a, int v) { return _mm256_add_epi16(a, _mm256_set1_epi16(static_cast<short>(v))); }
   template <int n>
-  static V Shl16(V a) {
+  static Row Shl(Row a) {
     if constexpr (n == 0) return a;
     else return _mm256_slli_epi16(a, n);
   }
   template <int n>
-  static V Shr16(V a) {
+  static Row Shr(Row a) {
     if constexpr (n == 0) return a;
     else return _mm256_srli_epi16(a, n);
   }
-  static V Const16(int v) { return _mm256_set1_epi16(static_cast<short>(v)); }
+  template <int U>
+  static Row Residual(const int16_t* a, const int16_t* b) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    if constexpr (U == 1) {
+      return _mm256_inserti128_si256(_mm256_castsi128_si256(va), vb, 1);
+    } else {
+      return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(va, vb)), _mm_unpackhi_epi16(va, vb),
+                                     1);
+    }
+  }
+  static void Store(uint8_t* d, Row pred, Row res) {
+    const Row sum = _mm256_adds_epi16(pred, res);
+    const __m128i out = _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+  }
 };
 
 constexpr McKernelTable kAvx2 = MakeSimdTable<Avx2Rows>("avx2");

@@ -23,19 +23,23 @@ inline int TapSum(const uint8_t* s, ptrdiff_t step, int k) {
   }
 }
 
-// Residual value of output byte k.
-template <int U>
-inline int Residual(const int16_t* a, const int16_t* b, int k) {
-  if constexpr (U == 1) {
-    return k < 8 ? a[k] : b[k - 8];
-  } else {
-    return (k & 1) ? b[k >> 1] : a[k >> 1];
-  }
-}
+// Branch-free, so that the row loops vectorise.
+inline uint8_t Clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-inline uint8_t Clamp(int v) {
-  if (v & ~0xFF) return v < 0 ? 0 : 255;
-  return static_cast<uint8_t>(v);
+// Writes one row: pred(k) for output byte k plus its residual, clamped. Luma
+// bytes 0-7 take a[0..7] and bytes 8-15 b[0..7]; chroma byte 2j takes a[j]
+// (Cb) and byte 2j + 1 takes b[j] (Cr).
+template <int U, class Pred>
+inline void StoreRow(uint8_t* dst, const int16_t* a, const int16_t* b, Pred pred) {
+  if constexpr (U == 1) {
+    for (int k = 0; k < 8; ++k) dst[k] = Clamp(pred(k) + a[k]);
+    for (int k = 0; k < 8; ++k) dst[8 + k] = Clamp(pred(8 + k) + b[k]);
+  } else {
+    for (int j = 0; j < 8; ++j) {
+      dst[2 * j] = Clamp(pred(2 * j) + a[j]);
+      dst[2 * j + 1] = Clamp(pred(2 * j + 1) + b[j]);
+    }
+  }
 }
 
 template <int U, int C>
@@ -43,10 +47,7 @@ void PutColumn(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t ds
                const int16_t* resB, ptrdiff_t resStep, int rows) {
   constexpr int n = Taps(C);
   for (int r = 0; r < rows; ++r) {
-    for (int k = 0; k < 16; ++k) {
-      const int p = (TapSum<U, C>(src, srcStep, k) + n / 2) >> Log2(n);
-      dst[k] = Clamp(p + Residual<U>(resA, resB, k));
-    }
+    StoreRow<U>(dst, resA, resB, [&](int k) { return (TapSum<U, C>(src, srcStep, k) + n / 2) >> Log2(n); });
     src += srcStep;
     dst += dstStep;
     resA += resStep;
@@ -60,11 +61,10 @@ void BidirColumn(const uint8_t* srcA, ptrdiff_t stepA, const uint8_t* srcB, ptrd
   constexpr int nA = Taps(CA), nB = Taps(CB);
   constexpr int N = nA > nB ? nA : nB;
   for (int r = 0; r < rows; ++r) {
-    for (int k = 0; k < 16; ++k) {
+    StoreRow<U>(dst, resA, resB, [&](int k) {
       const int sum = TapSum<U, CA>(srcA, stepA, k) * (N / nA) + TapSum<U, CB>(srcB, stepB, k) * (N / nB);
-      const int p = (sum + N) >> Log2(2 * N);
-      dst[k] = Clamp(p + Residual<U>(resA, resB, k));
-    }
+      return (sum + N) >> Log2(2 * N);
+    });
     srcA += stepA;
     srcB += stepB;
     dst += dstStep;

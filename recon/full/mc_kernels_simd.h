@@ -1,25 +1,26 @@
 // Vector column kernels, written once over a register traits type.
 //
-// Included by mc_kernels_sse2.cpp (16-byte registers, one row per step) and by
-// mc_kernels_avx2.cpp (32-byte registers holding two rows, two rows per
-// step). Everything here has internal linkage so that the two instantiations,
-// compiled for different instruction sets, can never be merged by the linker.
+// Included by mc_kernels_sse2.cpp and mc_kernels_avx2.cpp. Everything here
+// has internal linkage so that the two instantiations, compiled for different
+// instruction sets, can never be merged by the linker.
 //
-// Traits T provide, for kRows rows of 16 bytes held in one register V:
-//   Load(p, step)        rows p, p + step, ... (unaligned)
-//   Store(p, step, v)
-//   Widen(v, lo, hi)     zero-extend to 16 bits; lo holds bytes 0-7 of each
-//                        row and hi bytes 8-15, so Pack(lo, hi) restores v
-//   Pack(lo, hi)         unsigned saturation to bytes
-//   Residual<U>(a, b, step, lo, hi)  the residual in the lo / hi arrangement
-//   Avg, Add16, AddSat16, Shl16<n>, Shr16<n>, Const16(n)
+// The kernels work a row at a time on the 16 samples of a row zero-extended
+// to 16 bits (a traits `Row`: two 8-lane registers for SSE2, one 16-lane
+// register for AVX2). A prediction with a vertical half reuses the tap sum of
+// the row below for the next output row, so every source row is loaded and
+// widened once.
 //
-// The saturating 16-bit add followed by the unsigned-saturating pack is the
-// clamp of (prediction + residual) to 0..255 for every residual value: a sum
-// that leaves the 16-bit range saturates on the side it left.
+// Traits T provide:
+//   Row Load(p)                 16 bytes at p, zero-extended
+//   Row LoadAvg(p, q)           (p[k] + q[k] + 1) >> 1 per byte, zero-extended
+//   Row Add(Row, Row), AddConst(Row, int), Shl<n>(Row), Shr<n>(Row)
+//   Row Residual<U>(a, b)       the residual of one row: U 1 a[0..7] b[0..7];
+//                               U 2 a[0] b[0] a[1] b[1] ... (Cb, Cr)
+//   void Store(dst, pred, res)  clamp(pred + res) to 0..255, 16 bytes
+// Store's saturating 16-bit add followed by the unsigned-saturating pack is
+// the clamp for every residual value: a sum that leaves the 16-bit range
+// saturates on the side it left.
 #pragma once
-
-#include <emmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -32,91 +33,95 @@ namespace {
 constexpr int SimdTaps(int c) { return c == 0 ? 1 : (c == 3 ? 4 : 2); }
 constexpr int SimdLog2(int n) { return n == 1 ? 0 : (n == 2 ? 1 : (n == 4 ? 2 : 3)); }
 
-// Tap sum of case C as 16-bit values (lo / hi arrangement).
+// Tap sums of one prediction, row after row.
 template <class T, int U, int C>
-inline void TapSum16(const uint8_t* s, ptrdiff_t step, typename T::V& lo, typename T::V& hi) {
-  using V = typename T::V;
-  V l0, h0;
-  T::Widen(T::Load(s, step), l0, h0);
-  if constexpr (C == 0) {
-    lo = l0;
-    hi = h0;
-  } else if constexpr (C == 1 || C == 2) {
-    V l1, h1;
-    T::Widen(T::Load(s + (C == 1 ? step : U), step), l1, h1);
-    lo = T::Add16(l0, l1);
-    hi = T::Add16(h0, h1);
-  } else {
-    V l1, h1, l2, h2, l3, h3;
-    T::Widen(T::Load(s + U, step), l1, h1);
-    T::Widen(T::Load(s + step, step), l2, h2);
-    T::Widen(T::Load(s + step + U, step), l3, h3);
-    lo = T::Add16(T::Add16(l0, l1), T::Add16(l2, l3));
-    hi = T::Add16(T::Add16(h0, h1), T::Add16(h2, h3));
-  }
-}
+struct TapRows {
+  using Row = typename T::Row;
+  const uint8_t* p;
+  ptrdiff_t step;
+  Row carried;  // case 1: the widened row below; case 3: its horizontal pair sum
 
-template <class T, int U>
-inline void AddResidualAndStore(typename T::V lo, typename T::V hi, const int16_t* resA, const int16_t* resB,
-                                ptrdiff_t resStep, uint8_t* dst, ptrdiff_t dstStep) {
-  typename T::V rl, rh;
-  T::template Residual<U>(resA, resB, resStep, rl, rh);
-  T::Store(dst, dstStep, T::Pack(T::AddSat16(lo, rl), T::AddSat16(hi, rh)));
-}
+  static Row Pair(const uint8_t* s) { return T::Add(T::Load(s), T::Load(s + U)); }
+
+  TapRows(const uint8_t* src, ptrdiff_t s) : p(src), step(s), carried() {
+    if constexpr (C == 1) carried = T::Load(p);
+    if constexpr (C == 3) carried = Pair(p);
+  }
+
+  Row Next() {
+    Row sum;
+    if constexpr (C == 0) {
+      sum = T::Load(p);
+    } else if constexpr (C == 2) {
+      sum = Pair(p);
+    } else if constexpr (C == 1) {
+      const Row below = T::Load(p + step);
+      sum = T::Add(carried, below);
+      carried = below;
+    } else {
+      const Row below = Pair(p + step);
+      sum = T::Add(carried, below);
+      carried = below;
+    }
+    p += step;
+    return sum;
+  }
+};
 
 template <class T, int U, int C>
 void SimdPutColumn(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, const int16_t* resA,
                    const int16_t* resB, ptrdiff_t resStep, int rows) {
-  using V = typename T::V;
-  for (int r = 0; r < rows; r += T::kRows) {
-    V lo, hi;
-    if constexpr (C == 0) {
-      T::Widen(T::Load(src, srcStep), lo, hi);
-    } else if constexpr (C == 1 || C == 2) {
-      // (a + b + 1) >> 1 is exactly the byte average.
-      T::Widen(T::Avg(T::Load(src, srcStep), T::Load(src + (C == 1 ? srcStep : U), srcStep)), lo, hi);
-    } else {
-      TapSum16<T, U, 3>(src, srcStep, lo, hi);
-      const V two = T::Const16(2);
-      lo = T::template Shr16<2>(T::Add16(lo, two));
-      hi = T::template Shr16<2>(T::Add16(hi, two));
+  using Row = typename T::Row;
+  if constexpr (C == 1 || C == 2) {
+    // (a + b + 1) >> 1 is exactly the byte average.
+    const ptrdiff_t other = C == 1 ? srcStep : U;
+    for (int r = 0; r < rows; ++r) {
+      T::Store(dst, T::LoadAvg(src, src + other), T::template Residual<U>(resA, resB));
+      src += srcStep;
+      dst += dstStep;
+      resA += resStep;
+      resB += resStep;
     }
-    AddResidualAndStore<T, U>(lo, hi, resA, resB, resStep, dst, dstStep);
-    src += T::kRows * srcStep;
-    dst += T::kRows * dstStep;
-    resA += T::kRows * resStep;
-    resB += T::kRows * resStep;
+  } else {
+    TapRows<T, U, C> a(src, srcStep);
+    for (int r = 0; r < rows; ++r) {
+      Row pred = a.Next();
+      if constexpr (C == 3) pred = T::template Shr<2>(T::AddConst(pred, 2));
+      T::Store(dst, pred, T::template Residual<U>(resA, resB));
+      dst += dstStep;
+      resA += resStep;
+      resB += resStep;
+    }
   }
 }
 
 template <class T, int U, int CA, int CB>
 void SimdBidirColumn(const uint8_t* srcA, ptrdiff_t stepA, const uint8_t* srcB, ptrdiff_t stepB, uint8_t* dst,
                      ptrdiff_t dstStep, const int16_t* resA, const int16_t* resB, ptrdiff_t resStep, int rows) {
-  using V = typename T::V;
-  constexpr int nA = SimdTaps(CA), nB = SimdTaps(CB);
-  constexpr int N = nA > nB ? nA : nB;
-  for (int r = 0; r < rows; r += T::kRows) {
-    V lo, hi;
-    if constexpr (CA == 0 && CB == 0) {
-      T::Widen(T::Avg(T::Load(srcA, stepA), T::Load(srcB, stepB)), lo, hi);
-    } else {
-      V la, ha, lb, hb;
-      TapSum16<T, U, CA>(srcA, stepA, la, ha);
-      TapSum16<T, U, CB>(srcB, stepB, lb, hb);
-      la = T::template Shl16<SimdLog2(N / nA)>(la);
-      ha = T::template Shl16<SimdLog2(N / nA)>(ha);
-      lb = T::template Shl16<SimdLog2(N / nB)>(lb);
-      hb = T::template Shl16<SimdLog2(N / nB)>(hb);
-      const V round = T::Const16(N);
-      lo = T::template Shr16<SimdLog2(2 * N)>(T::Add16(T::Add16(la, lb), round));
-      hi = T::template Shr16<SimdLog2(2 * N)>(T::Add16(T::Add16(ha, hb), round));
+  using Row = typename T::Row;
+  if constexpr (CA == 0 && CB == 0) {
+    for (int r = 0; r < rows; ++r) {
+      T::Store(dst, T::LoadAvg(srcA, srcB), T::template Residual<U>(resA, resB));
+      srcA += stepA;
+      srcB += stepB;
+      dst += dstStep;
+      resA += resStep;
+      resB += resStep;
     }
-    AddResidualAndStore<T, U>(lo, hi, resA, resB, resStep, dst, dstStep);
-    srcA += T::kRows * stepA;
-    srcB += T::kRows * stepB;
-    dst += T::kRows * dstStep;
-    resA += T::kRows * resStep;
-    resB += T::kRows * resStep;
+  } else {
+    constexpr int nA = SimdTaps(CA), nB = SimdTaps(CB);
+    constexpr int N = nA > nB ? nA : nB;
+    TapRows<T, U, CA> a(srcA, stepA);
+    TapRows<T, U, CB> b(srcB, stepB);
+    for (int r = 0; r < rows; ++r) {
+      const Row sa = T::template Shl<SimdLog2(N / nA)>(a.Next());
+      const Row sb = T::template Shl<SimdLog2(N / nB)>(b.Next());
+      const Row pred = T::template Shr<SimdLog2(2 * N)>(T::AddConst(T::Add(sa, sb), N));
+      T::Store(dst, pred, T::template Residual<U>(resA, resB));
+      dst += dstStep;
+      resA += resStep;
+      resB += resStep;
+    }
   }
 }
 

@@ -51,4 +51,35 @@ inline constexpr size_t kMcScratchBytes = kMcScratchStep * kMcScratchRows;
 McSource FetchMcSource(const McPlane& plane, int64_t offset, int64_t column, bool fieldRows, int width, int rows,
                        int unit, int halfCase, uint8_t* scratch);
 
+// floor(t / stride) for 0 <= t <= INT32_MAX without a division: the
+// reciprocal's rounding leaves the quotient at most one off, and the
+// remainder tells which way.
+inline int64_t DivideByStride(int64_t t, int64_t stride, double inverseStride) {
+  int64_t q = static_cast<int64_t>(static_cast<double>(t) * inverseStride);
+  const int64_t r = t - q * stride;
+  if (r < 0) --q;
+  else if (r >= stride) ++q;
+  return q;
+}
+
+// The same test done inline for the common case of an area inside the plane;
+// anything else goes to FetchMcSource. inverseStride is 1.0 / plane.stride.
+inline McSource FetchMcSourceFast(const McPlane& plane, double inverseStride, int64_t offset, int64_t column,
+                                  bool fieldRows, int width, int rows, int unit, int halfCase, uint8_t* scratch) {
+  const int64_t stride = plane.stride;
+  const int64_t t = offset - column + stride / 2;
+  if (t >= 0 && t <= INT32_MAX) {
+    // line: the line of the area's first sample; x its byte column, within
+    // half a line of the macroblock's column.
+    const int64_t line = DivideByStride(t, stride, inverseStride);
+    const int64_t x = offset - line * stride;
+    const int64_t footWidth = width + ((halfCase & 2) ? unit : 0);
+    const int64_t lastLine = line + (fieldRows ? 2 : 1) * (rows - 1 + (halfCase & 1));
+    if (x >= 0 && x + footWidth <= stride && lastLine < plane.rows) {
+      return McSource{plane.data + offset, static_cast<ptrdiff_t>(fieldRows ? 2 * stride : stride)};
+    }
+  }
+  return FetchMcSource(plane, offset, column, fieldRows, width, rows, unit, halfCase, scratch);
+}
+
 }  // namespace orv

@@ -50,11 +50,8 @@ inline constexpr int Unit() {
 }
 
 template <const McComponent& K>
-inline McTarget Target(const SliceContext* c, int32_t destinationOffset, bool fieldPicture, int lineOffset = 0) {
-  const VideoPlane& p = TargetPlane<K>(c);
-  const ptrdiff_t stride = p.stride;
-  return McTarget{p.data + destinationOffset + lineOffset * stride, fieldPicture ? 2 * stride : stride,
-                  int64_t{destinationOffset} % stride};
+inline McTarget Target(const SliceContext* c, int32_t destinationOffset, bool fieldRows, int lineOffset = 0) {
+  return MakeMcTarget(TargetPlane<K>(c), destinationOffset, fieldRows ? 2 : 1, lineOffset);
 }
 
 inline const VideoFrame* Forward(const SliceContext* c) { return c->stream->forwardReference; }

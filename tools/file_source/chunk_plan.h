@@ -57,8 +57,8 @@ struct ChunkPlan {
 // picture's slice run, then the run's last slices (its first is kept), then
 // everything but the first maxEntries - 1 entries and the last one. A slice
 // whose successor is left out still ends at that successor's start-code
-// prefix, so the decoder reads no further; only the unlisted slices' pictures
-// areas go undecoded.
+// prefix, so the decoder reads no further; only the picture areas of the
+// unlisted slices go undecoded.
 ChunkPlan PlanChunk(const StartCodeMap& map, uint64_t streamSize, uint64_t begin,
                     size_t maxEntries = ChunkMaxStartCodes);
 

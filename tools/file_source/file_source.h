@@ -35,7 +35,8 @@
 //   connect              one stream at a time; each connect hands out a new
 //                        decoder id, and every later call must bring it.
 //
-// Streams of 4 GiB or more are refused: positions are 32-bit sums.
+// Streams of 4 GiB or more are refused: positions are 32-bit sums. A file
+// is mapped read-only, so it must not be truncated while the source is open.
 //
 // The callbacks never write past the ChunkBuffer's capacity, never report
 // more bytes than the room offered, never list more than ChunkMaxStartCodes

@@ -1,6 +1,6 @@
 // orvdec: command-line front end of the library.
 //
-//   orvdec info FILE    what the library reports about a video elementary stream
+//   orvdec info [--headers] [--json] FILE    the stream's sequence and headers
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +15,7 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"info", orvdec::RunInfo, "info FILE    print what the library reports about the stream"},
+    {"info", orvdec::RunInfo, "info [--headers] [--json] FILE    print the stream's sequence (and every header)"},
 };
 
 int Usage(FILE* to) {

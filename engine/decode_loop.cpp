@@ -1,0 +1,400 @@
+// The decode loops over the chunk's start codes.
+#include "engine/decode_loop.h"
+
+#include "block/block_order.h"
+#include "engine/bit_reader.h"
+#include "engine/chunk_buffer.h"
+#include "engine/dispatch.h"
+#include "engine/frame_store.h"
+#include "engine/headers/headers.h"
+#include "engine/reference_frames.h"
+#include "engine/source_adapter.h"
+#include "engine/start_code.h"
+#include "platform/recovery.h"
+
+namespace orv {
+
+namespace {
+
+enum class Order { kDisplay, kStream, kToTarget };
+
+// What a step of the walk asks for next.
+enum class Next {
+  kTakeNext,  // take the next start code
+  kSkip,      // skip units up to the next picture, sequence or GOP header
+  kReturn,    // leave the loop with Loop.result
+};
+
+struct Loop {
+  VideoStream* stream;
+  Order order;
+  int32_t target;
+  // A picture header was parsed in this chunk and its slices are not decided yet.
+  bool pictureHeaderPending;
+  int result;
+};
+
+Next Return(Loop& loop, int result) {
+  loop.result = result;
+  return Next::kReturn;
+}
+
+bool IsFieldPicture(const VideoStream* s) { return s->pictureStructure == 1 || s->pictureStructure == 2; }
+
+// One period for the picture just done, plus the extra display time of a
+// repeated field or frame, counted after the picture's own time was taken.
+void AdvanceTime(VideoStream* s) {
+  s->currentTime += s->framePeriod + double(s->pendingRepeatHalves) * s->framePeriod * 0.5;
+  s->pendingRepeatHalves = 0;
+}
+
+// Display order: the current frame's time from the chunk time, or from the
+// anchor by temporal reference, or none.
+void StampDisplayTime(VideoStream* s) {
+  VideoFrame* frame = s->currentFrame;
+  const uint32_t temporalReference = s->temporalReferenceNow;
+  if (s->currentTime != -1.0) {
+    frame->time = s->currentTime;
+    s->anchorTime = s->currentTime;
+    s->anchorTemporalReference = temporalReference;
+    s->chunkTimeTaken = 0;
+    if (s->pendingTimeValid) {
+      s->currentTime = s->pendingTime;
+      s->pendingTimeValid = 0;
+      s->chunkTimeTaken = 1;
+    } else {
+      s->currentTime = -1.0;
+    }
+  } else if (temporalReference > s->anchorTemporalReference) {
+    frame->time = double(temporalReference - s->anchorTemporalReference) * s->framePeriod + s->anchorTime;
+    s->anchorTime = frame->time;
+    s->anchorTemporalReference = temporalReference;
+  } else {
+    frame->time = -1.0;
+  }
+}
+
+void HandOut(Loop& loop, VideoFrame* frame) {
+  VideoStream* s = loop.stream;
+  frame->state = 1;
+  switch (loop.order) {
+    case Order::kDisplay:
+      if (frame->time != -1.0) {
+        s->lastOutputTime = frame->time;
+      } else {
+        frame->time = s->lastOutputTime + s->framePeriod;
+        s->lastOutputTime = frame->time;
+      }
+      break;
+    case Order::kStream:
+      // Frames leave as they are decoded: the time reached so far is theirs.
+      frame->time = s->currentTime;
+      AdvanceTime(s);
+      break;
+    case Order::kToTarget:
+      // The frame handed out trails the picture just decoded by one.
+      frame->time = s->currentTime - s->framePeriod;
+      AdvanceTime(s);
+      break;
+  }
+  double rate = 0.0;
+  frame->outputPosition = GetCurrentRelativePosition(s, &rate) == 0 ? rate : frame->startPosition;
+  s->outputFrame = frame;
+}
+
+bool Allowed(const Loop& loop, const VideoFrame* frame) {
+  if (frame == nullptr || frame->state != 2) return false;
+  const int limit = loop.order == Order::kToTarget ? 3 : loop.stream->frameTypesToProcess;
+  return frame->pictureCodingType >= 1 && frame->pictureCodingType <= limit;
+}
+
+// The stream has ended: one held frame per call, then ErrNoFrame.
+int Flush(Loop& loop) {
+  VideoStream* s = loop.stream;
+  for (;;) {
+    VideoFrame* candidate = nullptr;
+    if (s->currentFrame != nullptr && s->currentFrame != s->backwardReference && Allowed(loop, s->currentFrame)) {
+      candidate = s->currentFrame;
+    } else if (s->currentFrame == s->backwardReference && Allowed(loop, s->forwardReference)) {
+      candidate = s->forwardReference;
+    } else if (Allowed(loop, s->backwardReference)) {
+      candidate = s->backwardReference;
+      // The last reference is displayed last.
+      candidate->displayNumber = s->pictureCount;
+    }
+    if (candidate == nullptr) return ErrNoFrame;
+    if (loop.order != Order::kToTarget || candidate->displayNumber >= loop.target) {
+      HandOut(loop, candidate);
+      return 0;
+    }
+    // Below the target: it becomes the output frame without leaving.
+    candidate->state = 1;
+    s->outputFrame = candidate;
+  }
+}
+
+// The source's data ended. The first time the stream stays resumable; a
+// later call that finds no data either ends it, so that the frames still held
+// come out (a source that reports the end of its data for good never answers
+// with the empty read that would end the stream otherwise).
+Next EndOfData(Loop& loop) {
+  VideoStream* s = loop.stream;
+  if (s->dataEndedOnce) {
+    s->dataEndedOnce = 0;
+    s->state = StreamStateEnded;
+    return Return(loop, Flush(loop));
+  }
+  s->dataEndedOnce = 1;
+  s->state = StreamStateDataEnded;
+  return Return(loop, ErrEndOfData);
+}
+
+// Picture start code, from the read of the picture's chunk on.
+Next StartPicture(Loop& loop) {
+  VideoStream* s = loop.stream;
+  loop.pictureHeaderPending = false;
+  // The picture header begins the next chunk.
+  if (RefillBitReader(s->reader) == ErrEndOfData) return EndOfData(loop);
+  s->dataEndedOnce = 0;
+  SetFramePeriod(s);
+  const int prepared = PrepareFrameStore(s);
+  ParsePictureHeader(s);
+  if (prepared == ErrNoMemory) return Return(loop, ErrNoMemory);
+  // Without working frames (no valid sequence yet, a size the frames cannot
+  // take) the picture is passed over.
+  loop.pictureHeaderPending = prepared == 0;
+  return Next::kTakeNext;
+}
+
+bool Wanted(const Loop& loop) {
+  const VideoStream* s = loop.stream;
+  const int type = s->pictureCodingType;
+  if (type < 1 || type > 3) return false;
+  if (loop.order == Order::kToTarget) {
+    if (type != 3) return true;
+    // Nothing refers to a B picture: only the target itself is decoded.
+    return s->outputFrame != nullptr && s->outputFrame == s->currentFrame && s->currentFrame->displayNumber == loop.target;
+  }
+  return type <= s->frameTypesToProcess;
+}
+
+// After a picture (or its second field) is decided.
+Next ApplyOutputRule(Loop& loop) {
+  VideoStream* s = loop.stream;
+  VideoFrame* output = s->outputFrame;
+  const bool ready = output != nullptr && output->state == 2;
+  switch (loop.order) {
+    case Order::kDisplay:
+      if (!ready) return Next::kSkip;
+      HandOut(loop, output);
+      return Return(loop, 0);
+    case Order::kStream:
+      if (!ready) {
+        AdvanceTime(s);
+        return Next::kSkip;
+      }
+      HandOut(loop, output);
+      return Return(loop, 0);
+    case Order::kToTarget:
+      if (!ready) {
+        AdvanceTime(s);
+        return Next::kSkip;
+      }
+      HandOut(loop, output);
+      if (output->displayNumber >= loop.target) return Return(loop, 0);
+      return Next::kSkip;
+  }
+  return Next::kSkip;
+}
+
+// The first slice start code after a picture header.
+Next DecidePicture(Loop& loop) {
+  VideoStream* s = loop.stream;
+  s->blockOrderTable = BlockOrderRow(s->pictureStructure, s->chromaFormat);
+  if (!loop.pictureHeaderPending) return Next::kSkip;  // slices without a picture header
+  loop.pictureHeaderPending = false;
+
+  const int type = s->pictureCodingType;
+  // Refused headers, forbidden or reserved coding types, or no frames: the
+  // picture is passed over without being counted.
+  if (type < 1 || type > 4 || s->pictureCorrupt || s->sequenceCorrupt || !FrameStoreReady(s)) {
+    return Next::kSkip;
+  }
+  if (s->skipSecondField != 0) {
+    --s->skipSecondField;
+    return Next::kSkip;
+  }
+  const bool field = IsFieldPicture(s);
+  // A frame picture cannot complete a field pair: the pair is broken.
+  if (s->secondField && !field) s->secondField = 0;
+
+  SelectMacroblockDecoder(s);
+  const bool firstPart = s->secondField == 0;
+  bool wanted = true;
+  if (firstPart) {
+    AdvanceReferenceFrames(s);
+    if (loop.order == Order::kStream) s->outputFrame = s->currentFrame;
+    if (loop.order == Order::kDisplay && s->currentFrame != nullptr) StampDisplayTime(s);
+    if (s->currentFrame != nullptr) s->currentFrame->startPosition = s->pictureStartPosition;
+    wanted = Wanted(loop);
+  }
+
+  // After an unindexed seek a second field whose temporal reference differs
+  // from the first one's belongs to another picture: the pair was broken by
+  // the seek and everything is dropped.
+  if (loop.order != Order::kToTarget && s->seekResync && !firstPart &&
+      s->temporalReferenceNow != s->temporalReferenceBefore) {
+    wanted = false;
+    s->forwardReference = nullptr;
+    s->backwardReference = nullptr;
+    s->currentFrame = nullptr;
+    s->outputFrame = nullptr;
+    s->secondField = 0;
+    s->skipSecondField = 0;
+  }
+
+  if (!wanted) {
+    // The partner of an undecoded first field is ignored too.
+    if (field && firstPart) s->skipSecondField = 1;
+  } else {
+    const int decoded = DecodePicture(s);
+    if (decoded == ErrThreadConflict || s->threadConflict) return Return(loop, ErrThreadConflict);
+    s->secondField = field ? s->secondField ^ 1u : 0u;
+    if (s->currentFrame != nullptr) s->currentFrame->state = 2;
+    if (loop.order != Order::kToTarget && s->seekResync && !s->secondField) {
+      // The seek's resynchronisation counts the decoded pictures itself.
+      s->currentTime += s->framePeriod;
+      return Return(loop, 0);
+    }
+  }
+
+  if (s->secondField) return Next::kSkip;
+  return ApplyOutputRule(loop);
+}
+
+void TakeRepeatedField(Loop& loop) {
+  VideoStream* s = loop.stream;
+  if (s->repeatField == 0) return;
+  // Display order takes its times from chunk times and temporal references,
+  // which already hold the repeats; the other loops count time per picture.
+  if (loop.order != Order::kDisplay) s->pendingRepeatHalves += s->repeatField;
+  s->repeatField = 0;
+}
+
+Next Dispatch(Loop& loop, int code) {
+  VideoStream* s = loop.stream;
+  switch (code) {
+    case kPictureStartCode:
+      if (!s->secondField) s->pictureStartPosition = GetChunkStartPosition(s);
+      return StartPicture(loop);
+    case kUserDataStartCode:
+      ParseUserData(s);
+      break;
+    case kSequenceHeaderCode:
+      ParseSequenceHeader(s);
+      s->sequenceScalableExtension.scalableExtensionPresent = 0;
+      s->secondField = 0;
+      s->skipSecondField = 0;
+      break;
+    case kExtensionStartCode:
+      ParseExtension(s);
+      TakeRepeatedField(loop);
+      break;
+    case kSequenceEndCode:
+      s->state = StreamStateEnded;
+      break;
+    case kGroupStartCode:
+      ParseGopHeader(s);
+      break;
+    default:
+      if (IsSliceStartCode(code)) return DecidePicture(loop);
+      break;  // anything else is ignored
+  }
+  if (s->state == StreamStateEnded) return Return(loop, Flush(loop));
+  return Next::kTakeNext;
+}
+
+bool EndsSkipWalk(int code) {
+  return code == kPictureStartCode || code == kSequenceHeaderCode || code == kGroupStartCode ||
+         code == kSequenceEndCode;
+}
+
+int Walk(Loop& loop) {
+  VideoStream* s = loop.stream;
+  BitReader* reader = s->reader;
+  int code = 0;
+  Next next = Next::kTakeNext;
+
+  if (s->sequenceHeaderCount == 0) {
+    // Everything before the first sequence header is ignored.
+    do {
+      code = NextStartCode(reader);
+      if (code == ErrEndOfData) return ErrEndOfData;
+    } while (code != kSequenceHeaderCode);
+    s->dataEndedOnce = 0;
+    s->state = StreamStateDecoding;
+    next = Dispatch(loop, code);
+  } else if (s->state == StreamStateDataEnded) {
+    s->state = StreamStateDecoding;
+    next = StartPicture(loop);
+  } else if (s->state == StreamStateEnded) {
+    return Flush(loop);
+  } else {
+    next = Next::kSkip;
+  }
+
+  for (;;) {
+    if (next == Next::kReturn) return loop.result;
+    if (next == Next::kSkip) {
+      do {
+        code = NextStartCode(reader);
+        if (code == ErrEndOfData) break;
+      } while (!EndsSkipWalk(code));
+    } else {
+      code = NextStartCode(reader);
+    }
+    if (code == ErrEndOfData) {
+      next = EndOfData(loop);
+      continue;
+    }
+    s->dataEndedOnce = 0;
+    next = Dispatch(loop, code);
+  }
+}
+
+int Run(VideoStream* stream, Order order, int32_t target) {
+  if (stream == nullptr || stream->reader == nullptr) return ErrInvalidArgument;
+  // A failed worker stops the stream for good.
+  if (stream->threadConflict) return ErrThreadConflict;
+  Loop loop{stream, order, target, false, 0};
+  try {
+    return Walk(loop);
+  } catch (const StreamJump&) {
+    // A refill that cannot be completed ends the stream.
+    stream->state = StreamStateEnded;
+    return Flush(loop);
+  }
+}
+
+}  // namespace
+
+int GetNextFrame(VideoStream* stream, VideoFrame** frame) {
+  const int result = Run(stream, Order::kDisplay, 0);
+  if (frame != nullptr) *frame = result == 0 ? stream->outputFrame : nullptr;
+  return result;
+}
+
+int GetNextFrameStreamOrder(VideoStream* stream, VideoFrame** frame) {
+  const int result = Run(stream, Order::kStream, 0);
+  if (frame != nullptr) *frame = result == 0 ? stream->outputFrame : nullptr;
+  return result;
+}
+
+int DecodeToFrame(VideoStream* stream, int target) {
+  if (stream != nullptr && stream->outputFrame != nullptr && stream->outputFrame->displayNumber > target) {
+    return ErrFrameOutOfRange;
+  }
+  return Run(stream, Order::kToTarget, target);
+}
+
+}  // namespace orv

@@ -1,0 +1,43 @@
+// The decode loops: from start code to start code until a frame is handed out.
+//
+// Three loops share one walk over the chunk's start codes. Header units go to
+// the parsers; a picture start code reads the picture's chunk, prepares the
+// working frames and parses the picture header; the first slice decides,
+// rotates the references and dispatches the picture to the workers. The loops
+// differ in which pictures they decode and which frame they hand out:
+//
+//   GetNextFrame             display order, one frame per call, every picture
+//                            whose type is among the frame types to process;
+//   GetNextFrameStreamOrder  decoding order: each decoded picture is handed
+//                            out as soon as it is complete;
+//   DecodeToFrame            display order up to a target display number,
+//                            decoding only references and the target itself.
+//
+// The frame handed out is VideoStream.outputFrame (state 1), stamped with its
+// time and its relative source position. Results: 0 with a frame;
+// ErrEndOfData when the source's data ended (the stream stays resumable: the
+// next call starts with a fresh chunk; a call that again finds no data ends
+// the stream and hands out what is held); ErrNoFrame once the stream has ended
+// and every held frame is out; ErrThreadConflict after a worker failed (on
+// every later call too); ErrNoMemory when the working frames cannot be made.
+//
+// The caller (engine/frame_fetch.cpp, the navigation) marks the stream
+// StreamStateDecoding around the call unless it is ended.
+#pragma once
+
+#include "engine/video_stream.h"
+
+namespace orv {
+
+// Work mode 0 fetch hooks (VideoStream.fetchFrame / fetchFrameStreamOrder).
+// `frame`, when not NULL, receives VideoStream.outputFrame on success.
+int GetNextFrame(VideoStream* stream, VideoFrame** frame);
+int GetNextFrameStreamOrder(VideoStream* stream, VideoFrame** frame);
+
+// Decodes until a frame numbered at least `target` (display order) was handed
+// out. ErrFrameOutOfRange, with nothing decoded, when the frame handed out
+// last already carries a number above `target`; ErrNoFrame when the stream
+// ends without such a frame.
+int DecodeToFrame(VideoStream* stream, int target);
+
+}  // namespace orv

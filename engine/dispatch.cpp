@@ -1,0 +1,205 @@
+#include "engine/dispatch.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/bit_reader.h"
+#include "engine/slice_context.h"
+#include "engine/slot_pool.h"
+#include "engine/video_stream.h"
+#include "engine/workers.h"
+#include "platform/event.h"
+
+namespace orv {
+namespace {
+
+constexpr uint32_t FourCC(char a, char b, char c, char d) {
+  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+}
+
+bool IsSliceCode(uint32_t code) { return code >= 0x101 && code <= 0x1AF; }
+
+// The slice run of the chunk, checked again right before it is handed to
+// the workers: every worker indexes the list and positions its reader by
+// it, so nothing the source wrote may be used unchecked.
+bool SliceRunIsValid(const ChunkBuffer* chunk, uint64_t dataBytes) {
+  const int32_t count = chunk->count;
+  const int32_t slices = chunk->sliceCount;
+  if (count < 0 || count > ChunkMaxStartCodes || slices < 0) return false;
+  if (slices == 0) return true;
+  const int64_t first = chunk->firstSlice;
+  if (first < 0 || first + slices > count || int64_t(chunk->lastSlice) != first + slices - 1) return false;
+  for (int64_t i = first; i < first + slices; ++i) {
+    if (!IsSliceCode(chunk->codes[i]) || uint64_t(chunk->offsets[i]) >= dataBytes) return false;
+  }
+  return true;
+}
+
+// A plane holds `widthBytes` x `rows` at its stride.
+bool PlaneCovers(const VideoPlane& plane, int64_t widthBytes, int64_t rows) {
+  return plane.data != nullptr && plane.stride > 0 && plane.size > 0 && int64_t(plane.stride) >= widthBytes &&
+         int64_t(plane.size) >= int64_t(plane.stride) * rows;
+}
+
+// Every sample a hook can write or read lies on the grid of the current
+// picture; the frame must hold the whole grid at the stream's scale.
+bool FrameFitsGrid(const VideoFrame* frame, const VideoStream* stream, int32_t scale) {
+  if (frame->chromaFormat != stream->chromaFormat) return false;
+  const int64_t lumaWidth = int64_t(stream->mbGridWidth) * 8 / scale;
+  const int64_t lumaRows = int64_t(stream->mbGridHeight) * 8 / scale;
+  const int64_t chromaWidth = stream->chromaFormat == 3 ? 2 * lumaWidth : lumaWidth;
+  const int64_t chromaRows = stream->chromaFormat == 1 ? lumaRows / 2 : lumaRows;
+  return PlaneCovers(frame->luma, lumaWidth, lumaRows) && PlaneCovers(frame->chroma, chromaWidth, chromaRows);
+}
+
+// The header values every worker indexes tables or planes with. The header
+// parsers refuse reserved values; this holds even when they did not.
+bool PictureIsDecodable(const VideoStream* stream) {
+  const int32_t scale = stream->reduceCoefficient;
+  if (scale != 1 && scale != 2 && scale != 4 && scale != 8) return false;
+  if (stream->chromaFormat < 1 || stream->chromaFormat > 3) return false;
+  if (stream->pictureStructure < 1 || stream->pictureStructure > 3) return false;
+  if (stream->pictureCodingType < 1 || stream->pictureCodingType > 3) return false;
+  if (stream->currentFrame->pictureCodingType != stream->pictureCodingType) return false;
+  if (stream->blocksPerMacroblock != (1 << stream->chromaFormat) + 4) return false;
+  if (stream->mbGridWidth <= 0 || stream->mbGridHeight <= 0 || (stream->mbGridWidth & 1) != 0) return false;
+  if (stream->conversionMode < 0 || stream->conversionMode > 3) return false;
+  return FrameFitsGrid(stream->currentFrame, stream, scale) && FrameFitsGrid(stream->forwardReference, stream, scale) &&
+         FrameFitsGrid(stream->backwardReference, stream, scale);
+}
+
+// The MbOutputWriters slot of the macroblocks of I pictures:
+// 48 x mode + 12 x scale + 2 x (chroma_format - 1) + 6 x field.
+// The writers themselves come with direct output; until they exist I
+// pictures have no writer.
+OutputWriterFn IntraOutputWriter(const VideoStream* stream) {
+  const int32_t scale = stream->reduceCoefficient == 2 ? 1 : stream->reduceCoefficient == 4 ? 2
+                        : stream->reduceCoefficient == 8 ? 3 : 0;
+  const int32_t field = stream->pictureStructure != 3 ? 1 : 0;
+  const int32_t slot = 48 * stream->conversionMode + 12 * scale + 2 * (stream->chromaFormat - 1) + 6 * field;
+  static_cast<void>(slot);
+  return nullptr;
+}
+
+// The host's planes for the current frame after its kind-2 call.
+void OutputPlanes(const VideoStream* stream, uint8_t* planes[3]) {
+  planes[0] = planes[1] = planes[2] = nullptr;
+  const VideoFrame* frame = stream->currentFrame;
+  uint8_t* base = frame->outputBuffer;
+  if (base == nullptr) return;
+  const int64_t w = (int64_t(frame->luma.width) + 31) / 32 * 32;
+  const int64_t h = (int64_t(frame->luma.height) + 15) / 16 * 16;
+  const int64_t s = w * h;
+  switch (stream->conversionFourCC) {
+    case FourCC('Y', 'V', '1', '2'):
+    case FourCC('y', 'v', '1', '2'):
+      planes[0] = base;
+      planes[1] = base + s + s / 4;
+      planes[2] = base + s;
+      break;
+    case FourCC('Y', 'V', 'U', '9'):
+    case FourCC('y', 'v', 'u', '9'):
+      planes[0] = base;
+      planes[1] = base + s + s / 16;
+      planes[2] = base + s;
+      break;
+    case FourCC('Y', 'U', 'Y', '2'):
+    case FourCC('y', 'u', 'y', '2'):
+    case FourCC('U', 'Y', 'V', 'Y'):
+    case FourCC('u', 'y', 'v', 'y'):
+      planes[0] = base;
+      break;
+    default:
+      break;
+  }
+}
+
+bool ThreadConflict(VideoStream* stream) {
+  return std::atomic_ref<int32_t>(stream->threadConflict).load(std::memory_order_relaxed) != 0;
+}
+
+// Leaves the chunk's cursor after the picture's slices (or the list used up
+// when the run could not be used).
+void SkipPictureSlices(ChunkBuffer* chunk, bool runValid) {
+  const int64_t after = int64_t(chunk->lastSlice) + 1;
+  if (runValid && chunk->sliceCount > 0 && after >= 0 && after <= chunk->count)
+    chunk->cursor = int32_t(after);
+  else if (!runValid)
+    chunk->cursor = chunk->count >= 0 && chunk->count <= ChunkMaxStartCodes ? chunk->count : 0;
+}
+
+}  // namespace
+
+int DecodePicture(VideoStream* stream) {
+  if (ThreadConflict(stream)) return ErrThreadConflict;
+  if (stream->currentFrame == nullptr || stream->forwardReference == nullptr || stream->backwardReference == nullptr)
+    return 0;
+  BitReader* reader = stream->reader;
+  SliceContext** contexts = stream->sliceContexts;
+  if (reader == nullptr || reader->chunk == nullptr || contexts == nullptr) return 0;
+  ChunkBuffer* chunk = reader->chunk;
+  const int32_t n = stream->threadCount;
+  if (n < 1) return 0;
+  for (int32_t k = 0; k < n; ++k) {
+    if (contexts[k] == nullptr) return 0;
+  }
+  const bool runValid = SliceRunIsValid(chunk, reader->dataBytes);
+  if (!runValid || !PictureIsDecodable(stream)) {
+    SkipPictureSlices(chunk, runValid);
+    return 0;
+  }
+
+  VideoFrame* frame = stream->currentFrame;
+  if (stream->pictureCodingType == 1) stream->outputWriter = IntraOutputWriter(stream);
+
+  uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+  if (stream->memoryManager != nullptr) {
+    if (stream->secondField == 0) frame->outputSlot = AcquireSlot(&stream->slotPool);
+    stream->memoryManager(MemoryBeforeSlices, frame);
+    OutputPlanes(stream, planes);
+  }
+
+  stream->macroblockTemplate.cbpExtraBits = stream->cbpExtraBits;
+  const VideoFrame* forward = stream->forwardReference;
+  const VideoFrame* backward = stream->backwardReference;
+  for (int32_t k = 0; k < n; ++k) {
+    SliceContext* context = contexts[k];
+    context->reader = *reader;
+    context->reader.eventRecord = &context->callbackEvent;
+    std::memcpy(&context->macroblock, &stream->macroblockTemplate, sizeof(MacroblockRecord));
+    context->currentLuma = frame->luma.data;
+    context->currentChroma = frame->chroma.data;
+    context->lumaPitch = frame->luma.stride;
+    context->chromaPitch = frame->chroma.stride;
+    context->forwardLuma = forward->luma.data;
+    context->forwardChroma = forward->chroma.data;
+    context->backwardLuma = backward->luma.data;
+    context->backwardChroma = backward->chroma.data;
+    context->fieldParity = uint8_t(stream->pictureStructure - 1);
+    context->index = k;
+    context->stream = stream;
+    context->callbackEvent.userArgument = stream->userArgument;
+    for (int p = 0; p < 3; ++p) context->outputPlane[p] = planes[p];
+    if (k > 0) {
+      stream->waitHandles[k - 1] = context->doneEvent;
+      SetEvent(context->startEvent);
+    }
+  }
+
+  // Worker 0 runs under the same guard as the worker threads, so a failure
+  // is reported alike whatever the thread count.
+  try {
+    DecodeWorkerSlices(contexts[0]);
+  } catch (...) {
+    std::atomic_ref<int32_t>(stream->threadConflict).store(1, std::memory_order_relaxed);
+  }
+  if (n > 1) WaitAllEvents(stream->waitHandles, n - 1);
+
+  if (stream->memoryManager != nullptr) stream->memoryManager(MemoryAfterSlices, frame);
+  for (int32_t k = 0; k < n; ++k) contexts[k]->outputPlane[0] = nullptr;
+  SkipPictureSlices(chunk, true);
+  return ThreadConflict(stream) ? ErrThreadConflict : 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,61 @@
+// Stepping forward and the current frame.
+#include "engine/frame_fetch.h"
+
+#include "interface/entry_points.h"
+
+namespace orv {
+
+int StepWithFetchHook(VideoStream* stream, FetchFrameFn fetch) {
+  if (fetch == nullptr) return ErrNotSupported;
+  const int32_t before = stream->state;
+  if (before != StreamStateDataEnded && before != StreamStateEnded) stream->state = StreamStateDecoding;
+  // Frames come straight from the loop; the frame buffer, once configured,
+  // sits between the loop and the host here.
+  const int result = fetch(stream, nullptr);
+  if (stream->state == StreamStateDecoding || stream->state == StreamStateCreated) stream->state = StreamStateIdle;
+  return result;
+}
+
+int NextFrame(VideoStream* stream) { return StepWithFetchHook(stream, stream->fetchFrame); }
+
+int NextFrameStreamOrder(VideoStream* stream) { return StepWithFetchHook(stream, stream->fetchFrameStreamOrder); }
+
+namespace {
+
+// A successful step always names a frame: a hook that answers 0 without one
+// is reported as having nothing to hand out, never as a success with a NULL
+// or stale frame.
+int StepAndTake(VideoStream* stream, FetchFrameFn fetch, VideoFrame** frame) {
+  if (frame == nullptr) return ErrInvalidArgument;
+  *frame = nullptr;
+  int result = StepWithFetchHook(stream, fetch);
+  if (result == 0 && stream->outputFrame == nullptr) result = ErrNoFrame;
+  if (result == 0) *frame = stream->outputFrame;
+  return result;
+}
+
+}  // namespace
+
+int GetNextVideoFrame(VideoStream* stream, VideoFrame** frame) {
+  return StepAndTake(stream, stream->fetchFrame, frame);
+}
+
+int GetNextVideoFrameStreamOrder(VideoStream* stream, VideoFrame** frame) {
+  return StepAndTake(stream, stream->fetchFrameStreamOrder, frame);
+}
+
+int GetCurrentFrame(VideoStream* stream, VideoFrame** frame) {
+  if (frame == nullptr) return ErrInvalidArgument;
+  *frame = nullptr;
+  // After a worker failed, the frame the loop was about to hand out may be
+  // half decoded.
+  if (stream->threadConflict) return ErrThreadConflict;
+  VideoFrame* current = stream->outputFrame;
+  // Only a frame that was handed out is current; the loop also keeps the
+  // frame it means to hand out next in the same place.
+  if (current == nullptr || current->state != 1) return stream->pictureCount > 0 ? ErrNoFrame : ErrNothingDecoded;
+  *frame = current;
+  return 0;
+}
+
+}  // namespace orv
