@@ -20,9 +20,12 @@ using orv::McKernelTable;
 
 const McKernelTable* TableAt(int64_t i) {
   switch (i) {
-    case 0: return &orv::McKernelsPortable();
-    case 1: return &orv::McKernelsSse2();
-    default: return orv::McKernelsAvx2();
+    case 0:
+      return &orv::McKernelsPortable();
+    case 1:
+      return &orv::McKernelsSse2();
+    default:
+      return orv::McKernelsAvx2();
   }
 }
 
@@ -52,8 +55,8 @@ void BM_McColumn(benchmark::State& state) {
     if (caseB < 0) {
       t->put[layout][caseA](a.data() + o, kStride, d.data(), kStride, residual.data(), residual.data() + 128, 8, 16);
     } else {
-      orv::PutBidirColumn(*t, layout, a.data() + o, kStride, caseA, b.data() + 5 * (i & 15), kStride, caseB,
-                          d.data(), kStride, residual.data(), residual.data() + 128, 8, 16);
+      orv::PutBidirColumn(*t, layout, a.data() + o, kStride, caseA, b.data() + 5 * (i & 15), kStride, caseB, d.data(),
+                          kStride, residual.data(), residual.data() + 128, 8, 16);
     }
     benchmark::DoNotOptimize(d.data());
   }

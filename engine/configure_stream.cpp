@@ -53,11 +53,7 @@ void InstallFetchHooks(VideoStream* stream) {
 
 // The state ResetSlotPool gives: every slot free, none reserved, the search
 // from slot 0; the count stays.
-void ResetOutputSlots(VideoStream* stream) {
-  for (uint32_t& busy : stream->slotPool.busy) busy = 0;
-  stream->slotPool.reserved = -1;
-  stream->slotPool.next = 0;
-}
+void ResetOutputSlots(VideoStream* stream) { ResetSlotPool(&stream->slotPool); }
 
 }  // namespace
 

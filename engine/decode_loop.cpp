@@ -1,6 +1,8 @@
 // The decode loops over the chunk's start codes.
 #include "engine/decode_loop.h"
 
+#include <cstdint>
+
 #include "block/block_order.h"
 #include "engine/bit_reader.h"
 #include "engine/chunk_buffer.h"
@@ -305,6 +307,10 @@ Next Dispatch(Loop& loop, int code) {
       break;
     case kGroupStartCode:
       ParseGopHeader(s);
+      // Temporal references restart with every GOP: until a picture brings a
+      // time again, an anchor of the previous GOP must not date the new
+      // GOP's pictures (they follow the last frame handed out instead).
+      s->anchorTemporalReference = UINT32_MAX;
       break;
     default:
       if (IsSliceStartCode(code)) return DecidePicture(loop);

@@ -61,7 +61,9 @@ bool PictureIsDecodable(const VideoStream* stream) {
   if (stream->chromaFormat < 1 || stream->chromaFormat > 3) return false;
   if (stream->pictureStructure < 1 || stream->pictureStructure > 3) return false;
   if (stream->pictureCodingType < 1 || stream->pictureCodingType > 3) return false;
-  if (stream->currentFrame->pictureCodingType != stream->pictureCodingType) return false;
+  // The frame takes the coding type of its first field; a second field may
+  // differ (an I field followed by a P field).
+  if (stream->secondField == 0 && stream->currentFrame->pictureCodingType != stream->pictureCodingType) return false;
   if (stream->blocksPerMacroblock != (1 << stream->chromaFormat) + 4) return false;
   if (stream->mbGridWidth <= 0 || stream->mbGridHeight <= 0 || (stream->mbGridWidth & 1) != 0) return false;
   if (stream->conversionMode < 0 || stream->conversionMode > 3) return false;
@@ -177,8 +179,7 @@ int DecodePicture(VideoStream* stream) {
     context->backwardLuma = backward->luma.data;
     context->backwardChroma = backward->chroma.data;
     context->fieldParity = uint8_t(stream->pictureStructure - 1);
-    context->index = k;
-    context->stream = stream;
+    context->index = k;  // (stream was set when the context was made; its thread reads it while it waits)
     context->callbackEvent.userArgument = stream->userArgument;
     for (int p = 0; p < 3; ++p) context->outputPlane[p] = planes[p];
     if (k > 0) {

@@ -229,11 +229,9 @@ int GetMemoryManager(VideoStream* stream, MemoryManagerCallback* callback, int* 
 }
 
 int SetMemoryAvailable(VideoStream* stream, int slot) {
-  SlotPool& pool = stream->slotPool;
-  if (slot < 0 || slot >= pool.count || slot >= kMaxMemorySlots) return ErrInvalidArgument;
-  pool.busy[slot] = 0;
-  pool.reserved = slot;
-  return 0;
+  // The host may call this from any thread while the stream decodes: the
+  // pool checks the slot and gives it back under its own lock.
+  return ReleaseSlot(&stream->slotPool, slot);
 }
 
 int SetConversionType(VideoStream* stream, uint32_t fourCC) {

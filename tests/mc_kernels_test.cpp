@@ -10,6 +10,8 @@
 // the whole current picture, so writes outside the macroblock (or into the
 // other field) show up too. Run under ASan, the planes are exactly their
 // size, so any read outside a reference plane fails the test.
+#include "recon/full/mc_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +26,6 @@
 #include "recon/full/chroma_mc.h"
 #include "recon/full/copy_skipped_chroma_block.h"
 #include "recon/full/luma_mc.h"
-#include "recon/full/mc_kernels.h"
 
 namespace {
 
@@ -158,15 +159,15 @@ TEST(McColumnKernels, EveryCaseAndCasePairFollowsTheFormulas) {
               }
             }
             if (cb < 0) {
-              t->put[layout][ca](b.srcA.data(), ColumnBuffers::kStep, b.dst.data(), ColumnBuffers::kStep,
-                                 b.resA.data(), b.resB.data(), resStep, rows);
+              t->put[layout][ca](b.srcA.data(), ColumnBuffers::kStep, b.dst.data(), ColumnBuffers::kStep, b.resA.data(),
+                                 b.resB.data(), resStep, rows);
             } else {
               orv::PutBidirColumn(*t, layout, b.srcA.data(), ColumnBuffers::kStep, ca, b.srcB.data(),
                                   ColumnBuffers::kStep, cb, b.dst.data(), ColumnBuffers::kStep, b.resA.data(),
                                   b.resB.data(), resStep, rows);
             }
-            ASSERT_EQ(b.dst, expect) << t->name << " layout " << layout << " rows " << rows << " cases " << ca
-                                     << "," << cb;
+            ASSERT_EQ(b.dst, expect) << t->name << " layout " << layout << " rows " << rows << " cases " << ca << ","
+                                     << cb;
           }
         }
       }
@@ -215,8 +216,8 @@ TEST(McColumnKernels, OptimisedKernelsMatchPortable) {
 TEST(McColumnKernels, RoundingAndClampExamples) {
   struct Example {
     const char* what;
-    int caseA, caseB;            // caseB -1: put
-    uint8_t a[4], b[4];          // taps a, right, below, below-right
+    int caseA, caseB;    // caseB -1: put
+    uint8_t a[4], b[4];  // taps a, right, below, below-right
     int16_t residual;
     uint8_t expect;
   };
@@ -324,9 +325,12 @@ int ResidualIndex(Component c, bool fieldPicture, int r, int x) {
   const int k = x / 2, cr = x & 1;
   if (fieldPicture) {
     int cb;
-    if (c == kC444) cb = (r < 8 ? (k < 8 ? 4 : 8) : (k < 8 ? 6 : 10));
-    else if (c == kC422) cb = r < 8 ? 4 : 6;
-    else cb = 4;
+    if (c == kC444)
+      cb = (r < 8 ? (k < 8 ? 4 : 8) : (k < 8 ? 6 : 10));
+    else if (c == kC422)
+      cb = r < 8 ? 4 : 6;
+    else
+      cb = 4;
     return (cb + cr) * 64 + (r % 8) * 8 + k % 8;
   }
   if (c == kC444) return 256 + (k / 8) * 128 + r * 8 + k % 8 + cr * 256;
@@ -335,17 +339,42 @@ int ResidualIndex(Component c, bool fieldPicture, int r, int x) {
 }
 
 enum Kind {
-  kFieldFwd, kFieldBwd, kFieldCur, kFieldBidir, kField16x8Fwd, kField16x8Bwd, kField16x8Bidir, kFieldDualPrime,
-  kFrameFwd, kFrameBwd, kFrameBidir, kFrameFieldFwd, kFrameFieldBwd, kFrameFieldBidir, kFrameDualPrime,
+  kFieldFwd,
+  kFieldBwd,
+  kFieldCur,
+  kFieldBidir,
+  kField16x8Fwd,
+  kField16x8Bwd,
+  kField16x8Bidir,
+  kFieldDualPrime,
+  kFrameFwd,
+  kFrameBwd,
+  kFrameBidir,
+  kFrameFieldFwd,
+  kFrameFieldBwd,
+  kFrameFieldBidir,
+  kFrameDualPrime,
 };
 bool IsFieldPicture(Kind k) { return k <= kFieldDualPrime; }
 bool UsesFrameVectors(Kind k) { return k == kFrameFwd || k == kFrameBwd || k == kFrameBidir; }
 int VectorCount(Kind k) {
   switch (k) {
-    case kFieldFwd: case kFieldBwd: case kFieldCur: case kFrameFwd: case kFrameBwd: return 1;
-    case kFieldBidir: case kFieldDualPrime: case kFrameBidir: case kField16x8Fwd: case kField16x8Bwd:
-    case kFrameFieldFwd: case kFrameFieldBwd: return 2;
-    default: return 4;
+    case kFieldFwd:
+    case kFieldBwd:
+    case kFieldCur:
+    case kFrameFwd:
+    case kFrameBwd:
+      return 1;
+    case kFieldBidir:
+    case kFieldDualPrime:
+    case kFrameBidir:
+    case kField16x8Fwd:
+    case kField16x8Bwd:
+    case kFrameFieldFwd:
+    case kFrameFieldBwd:
+      return 2;
+    default:
+      return 4;
   }
 }
 
@@ -358,26 +387,18 @@ struct WrapperRow {
   ListFn list[4];
 };
 
-#define ORV_WRAPPERS(role)                                                                             \
-  {orv::PredictLuma##role##_Full, orv::PredictChroma420##role##_Full, orv::PredictChroma422##role##_Full, \
-   orv::PredictChroma444##role##_Full}
+#define ORV_WRAPPERS(role)                                                                                 \
+  {                                                                                                        \
+    orv::PredictLuma##role##_Full, orv::PredictChroma420##role##_Full, orv::PredictChroma422##role##_Full, \
+        orv::PredictChroma444##role##_Full                                                                 \
+  }
 
 const WrapperRow kWrappers[] = {
-    {ORV_WRAPPERS(FieldFwd), {}},
-    {ORV_WRAPPERS(FieldBwd), {}},
-    {ORV_WRAPPERS(FieldFromCurrentFrame), {}},
-    {{}, ORV_WRAPPERS(FieldBidir)},
-    {{}, ORV_WRAPPERS(Field16x8Fwd)},
-    {{}, ORV_WRAPPERS(Field16x8Bwd)},
-    {{}, ORV_WRAPPERS(Field16x8Bidir)},
-    {{}, ORV_WRAPPERS(FieldDualPrime)},
-    {ORV_WRAPPERS(FrameFwd), {}},
-    {ORV_WRAPPERS(FrameBwd), {}},
-    {{}, ORV_WRAPPERS(FrameBidir)},
-    {{}, ORV_WRAPPERS(FrameFieldFwd)},
-    {{}, ORV_WRAPPERS(FrameFieldBwd)},
-    {{}, ORV_WRAPPERS(FrameFieldBidir)},
-    {{}, ORV_WRAPPERS(FrameDualPrime)},
+    {ORV_WRAPPERS(FieldFwd), {}},       {ORV_WRAPPERS(FieldBwd), {}},        {ORV_WRAPPERS(FieldFromCurrentFrame), {}},
+    {{}, ORV_WRAPPERS(FieldBidir)},     {{}, ORV_WRAPPERS(Field16x8Fwd)},    {{}, ORV_WRAPPERS(Field16x8Bwd)},
+    {{}, ORV_WRAPPERS(Field16x8Bidir)}, {{}, ORV_WRAPPERS(FieldDualPrime)},  {ORV_WRAPPERS(FrameFwd), {}},
+    {ORV_WRAPPERS(FrameBwd), {}},       {{}, ORV_WRAPPERS(FrameBidir)},      {{}, ORV_WRAPPERS(FrameFieldFwd)},
+    {{}, ORV_WRAPPERS(FrameFieldBwd)},  {{}, ORV_WRAPPERS(FrameFieldBidir)}, {{}, ORV_WRAPPERS(FrameDualPrime)},
 };
 
 #undef ORV_WRAPPERS
@@ -387,7 +408,7 @@ const WrapperRow kWrappers[] = {
 struct WrapperCase {
   const char* name;
   Kind kind;
-  int parity;        // field pictures: 0 top, 1 bottom
+  int parity;  // field pictures: 0 top, 1 bottom
   bool secondField;
   int codingType;    // 2 P, 3 B
   int mbX, mbY;      // macroblock column and row
@@ -445,16 +466,26 @@ std::vector<uint8_t> Expected(Mc& mc, Component c, const WrapperCase& w) {
       const auto& s = w.select;
       const auto& v = w.vec;
       switch (w.kind) {
-        case kFieldFwd: pred = PredictOne(tap(fwd, s[0][0], v[0])); break;
-        case kFieldBwd: pred = PredictOne(tap(bwd, s[0][1], v[0])); break;
-        case kFieldCur: pred = PredictOne(tap(cur, s[0][0], v[0])); break;
-        case kFieldBidir: pred = PredictTwo(tap(fwd, s[0][0], v[0]), tap(bwd, s[0][1], v[1])); break;
+        case kFieldFwd:
+          pred = PredictOne(tap(fwd, s[0][0], v[0]));
+          break;
+        case kFieldBwd:
+          pred = PredictOne(tap(bwd, s[0][1], v[0]));
+          break;
+        case kFieldCur:
+          pred = PredictOne(tap(cur, s[0][0], v[0]));
+          break;
+        case kFieldBidir:
+          pred = PredictTwo(tap(fwd, s[0][0], v[0]), tap(bwd, s[0][1], v[1]));
+          break;
         case kField16x8Fwd: {
           const int sel = upper ? s[0][0] : s[1][0];
           pred = PredictOne(tap(fromCur(sel) ? cur : fwd, sel, v[upper ? 0 : 1]));
           break;
         }
-        case kField16x8Bwd: pred = PredictOne(tap(bwd, upper ? s[0][1] : s[1][1], v[upper ? 0 : 1])); break;
+        case kField16x8Bwd:
+          pred = PredictOne(tap(bwd, upper ? s[0][1] : s[1][1], v[upper ? 0 : 1]));
+          break;
         case kField16x8Bidir:
           pred = upper ? PredictTwo(tap(fwd, s[0][0], v[0]), tap(bwd, s[0][1], v[1]))
                        : PredictTwo(tap(fwd, s[1][0], v[2]), tap(bwd, s[1][1], v[3]));
@@ -462,18 +493,28 @@ std::vector<uint8_t> Expected(Mc& mc, Component c, const WrapperCase& w) {
         case kFieldDualPrime:
           pred = PredictTwo(tap(fwd, q, v[0]), tap(w.secondField ? cur : fwd, 1 - q, v[1]));
           break;
-        case kFrameFwd: pred = PredictOne(tap(fwd, -1, v[0])); break;
-        case kFrameBwd: pred = PredictOne(tap(bwd, -1, v[0])); break;
-        case kFrameBidir: pred = PredictTwo(tap(fwd, -1, v[0]), tap(bwd, -1, v[1])); break;
-        case kFrameFieldFwd: pred = PredictOne(top ? tap(fwd, s[0][0], v[0]) : tap(fwd, s[1][0], v[1])); break;
-        case kFrameFieldBwd: pred = PredictOne(top ? tap(bwd, s[0][1], v[0]) : tap(bwd, s[1][1], v[1])); break;
+        case kFrameFwd:
+          pred = PredictOne(tap(fwd, -1, v[0]));
+          break;
+        case kFrameBwd:
+          pred = PredictOne(tap(bwd, -1, v[0]));
+          break;
+        case kFrameBidir:
+          pred = PredictTwo(tap(fwd, -1, v[0]), tap(bwd, -1, v[1]));
+          break;
+        case kFrameFieldFwd:
+          pred = PredictOne(top ? tap(fwd, s[0][0], v[0]) : tap(fwd, s[1][0], v[1]));
+          break;
+        case kFrameFieldBwd:
+          pred = PredictOne(top ? tap(bwd, s[0][1], v[0]) : tap(bwd, s[1][1], v[1]));
+          break;
         case kFrameFieldBidir:
           pred = top ? PredictTwo(tap(fwd, s[0][0], v[0]), tap(bwd, s[0][1], v[1]))
                      : PredictTwo(tap(fwd, s[1][0], v[2]), tap(bwd, s[1][1], v[3]));
           break;
         case kFrameDualPrime:
-          pred = top ? PredictTwo(tap(fwd, 0, v[0]), tap(fwd, 1, v[1]))
-                     : PredictTwo(tap(fwd, 1, v[2]), tap(fwd, 0, v[3]));
+          pred =
+              top ? PredictTwo(tap(fwd, 0, v[0]), tap(fwd, 1, v[1])) : PredictTwo(tap(fwd, 1, v[2]), tap(fwd, 0, v[3]));
           break;
       }
       out[outLine * plane.stride + mbByte + x] = Clamp255(pred + mc.residual[ResidualIndex(c, field, r, x)]);
@@ -490,7 +531,8 @@ void RunWrapper(Mc& mc, Component c, const WrapperCase& w) {
   const bool field = IsFieldPicture(w.kind);
   mc.SetPicture(field ? 1 + w.parity : 3, w.secondField, w.codingType);
   for (int r = 0; r < 2; ++r)
-    for (int s = 0; s < 2; ++s) mc.ctx->macroblock.motionVerticalFieldSelect[r][s] = static_cast<uint8_t>(w.select[r][s]);
+    for (int s = 0; s < 2; ++s)
+      mc.ctx->macroblock.motionVerticalFieldSelect[r][s] = static_cast<uint8_t>(w.select[r][s]);
   const VideoPlane& plane = c == kLuma ? mc.cur.frame->luma : mc.cur.frame->chroma;
   const int stride = plane.stride;
   // Position in units of 8 bytes and 8 frame lines.
@@ -554,12 +596,28 @@ const WrapperCase kEdgeCases[] = {
     {"far above", kFrameFwd, 0, false, 2, 2, 1, {}, {{1, -4001}}},
     {"far below", kFrameBidir, 0, false, 3, 2, 1, {}, {{3, 4093}, {2, -3}}},
     {"top-left corner", kFrameBidir, 0, false, 3, 0, 0, {}, {{-31, -31}, {-30, -33}}},
-    {"bottom-right corner", kFrameFieldBidir, 0, false, 3, 5, 3, {{1, 0}, {0, 1}}, {{27, 33}, {31, 3}, {29, 20}, {26, 9}}},
+    {"bottom-right corner",
+     kFrameFieldBidir,
+     0,
+     false,
+     3,
+     5,
+     3,
+     {{1, 0}, {0, 1}},
+     {{27, 33}, {31, 3}, {29, 20}, {26, 9}}},
     {"field top edge", kFieldFwd, 1, false, 2, 2, 0, {{0, 0}, {0, 0}}, {{1, -9}}},
     {"field bottom edge", kField16x8Bidir, 0, false, 3, 4, 1, {{1, 1}, {0, 0}}, {{1, 21}, {2, 1}, {3, 27}, {0, 30}}},
     {"field left, second field", kFieldDualPrime, 1, true, 2, 0, 1, {}, {{-35, 1}, {-22, -3}}},
     {"field far right", kField16x8Fwd, 0, true, 2, 5, 0, {{1, 0}, {0, 0}}, {{41, 2}, {39, 999}}},
-    {"dual-prime frame, bottom-left", kFrameDualPrime, 0, false, 2, 0, 3, {}, {{-17, 9}, {-16, 12}, {-17, 9}, {-19, 11}}},
+    {"dual-prime frame, bottom-left",
+     kFrameDualPrime,
+     0,
+     false,
+     2,
+     0,
+     3,
+     {},
+     {{-17, 9}, {-16, 12}, {-17, 9}, {-19, 11}}},
 };
 
 class McWrappers : public ::testing::TestWithParam<const McKernelTable*> {
@@ -595,8 +653,15 @@ TEST_P(McWrappers, WildVectorsStayInsideThePlanes) {
   std::mt19937 rng(3);
   std::uniform_int_distribution<int> wild(-8192, 8191), kind(kFieldFwd, kFrameDualPrime), bit(0, 1), mb(0, 3);
   for (int iter = 0; iter < 400; ++iter) {
-    WrapperCase w{"wild", static_cast<Kind>(kind(rng)), bit(rng), bit(rng) == 1, 2 + bit(rng), mb(rng) + 2 * bit(rng),
-                  mb(rng) % 2, {{bit(rng), bit(rng)}, {bit(rng), bit(rng)}}, {}};
+    WrapperCase w{"wild",
+                  static_cast<Kind>(kind(rng)),
+                  bit(rng),
+                  bit(rng) == 1,
+                  2 + bit(rng),
+                  mb(rng) + 2 * bit(rng),
+                  mb(rng) % 2,
+                  {{bit(rng), bit(rng)}, {bit(rng), bit(rng)}},
+                  {}};
     for (auto& v : w.vec) v[0] = wild(rng), v[1] = wild(rng);
     const int format = 1 + iter % 3;
     const Component c = ComponentOf(iter % 4 == 0, format);
@@ -736,8 +801,8 @@ TEST(McNamedKernels, MatchTheWrappers) {
         b.ctx->macroblock.motionVerticalFieldSelect[0][0] = 1;
         PredictLumaFrameFieldFwd_Full(a.ctx.get(), offsets, dstL, fine);
         // Top field from the bottom reference field, bottom field from the top one.
-        PutLumaFramePrediction_Full(fr->luma.data + offsets[0] + 1 + 96, b.cur.luma.data() + dstL, b.residual,
-                                    2 * 96, 8 * 96, caseOf(0), 1);
+        PutLumaFramePrediction_Full(fr->luma.data + offsets[0] + 1 + 96, b.cur.luma.data() + dstL, b.residual, 2 * 96,
+                                    8 * 96, caseOf(0), 1);
         PutLumaFramePrediction_Full(fr->luma.data + offsets[1] + 1, b.cur.luma.data() + dstL + 96, b.residual + 8,
                                     2 * 96, 8 * 96, caseOf(1), 1);
       }
@@ -745,10 +810,10 @@ TEST(McNamedKernels, MatchTheWrappers) {
 
       using BidirFn = void (*)(const uint8_t*, const uint8_t*, uint8_t*, const int16_t*, ptrdiff_t, int, int, int);
       using ListFnC = void (*)(SliceContext*, const int32_t*, int32_t, const int32_t*);
-      const BidirFn kernel = format == 1 ? PutChroma420FrameBidirPrediction_Full
+      const BidirFn kernel = format == 1   ? PutChroma420FrameBidirPrediction_Full
                              : format == 2 ? PutChroma422FrameBidirPrediction_Full
                                            : PutChroma444FrameBidirPrediction_Full;
-      const ListFnC wrapper = format == 1 ? PredictChroma420FrameBidir_Full
+      const ListFnC wrapper = format == 1   ? PredictChroma420FrameBidir_Full
                               : format == 2 ? PredictChroma422FrameBidir_Full
                                             : PredictChroma444FrameBidir_Full;
       if (fieldFlag == 0) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -268,9 +269,8 @@ TEST(SliceLayer, MacroblockHeaderFields) {
        [](orvtest::BitWriter& w) {
          Code(w, "1  0010");  // increment 1, forward not coded
          Code(w, "01");       // frame_motion_type field-based: two vectors
-         Code(w, "1  010 10  1");      // select 1, code 0, code +1 residual 10, ...
-         Code(w, "0011 01");           // ... wait: vertical is code -2 residual 01
-         Code(w, "0  1  1");           // second: select 0, codes 0, 0
+         Code(w, "1  1  010 10");  // first: select 1, code 0, code +1 with residual 10
+         Code(w, "0  1  1");       // second: select 0, codes 0, 0
        },
        [](const MacroblockRecord& mb, const SliceContext&) {
          EXPECT_EQ(mb.motionVectorCount, 2);
@@ -362,7 +362,7 @@ TEST(SliceLayer, RowEndWrapsTheIntraPosition) {
   SliceFixture f(Picture{});
   f.Decode(0x01, [](orvtest::BitWriter& w) {
     PlainHeader(w);
-    Code(w, "0000 0001 000  0000 0110  1");  // escape + 11: address 43
+    Code(w, "0000 0001 000  0000 1010  1");  // escape + 11: address 43
     for (int i = 0; i < 2; ++i) Code(w, "1  1");
   });
   ASSERT_EQ(f.record().intra.size(), 3u);

@@ -185,14 +185,12 @@ void PutChromaFieldBidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, ui
                                         ptrdiff_t step, int ca, int cb, int rows) {
   PutBidirColumn(ActiveMcKernels(), kMcChromaLayout, sa, step, ca, sb, step, cb, d, step, r, r + 64, 8, rows);
 }
-void PutChroma420FieldPrediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, int c,
-                                      int rows) {
+void PutChroma420FieldPrediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, int c, int rows) {
   ActiveMcKernels().put[kMcChromaLayout][c](s, step, d, step, r + 256, r + 320, 8, rows);
 }
 void PutChroma420FieldBidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r,
                                            ptrdiff_t step, int ca, int cb, int rows) {
-  PutBidirColumn(ActiveMcKernels(), kMcChromaLayout, sa, step, ca, sb, step, cb, d, step, r + 256, r + 320, 8,
-                 rows);
+  PutBidirColumn(ActiveMcKernels(), kMcChromaLayout, sa, step, ca, sb, step, cb, d, step, r + 256, r + 320, 8, rows);
 }
 
 namespace {
@@ -205,8 +203,8 @@ void FramePut(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, in
   const int rows = fieldFlag ? frameRows / 2 : frameRows;
   const ptrdiff_t rs = fieldFlag ? 16 : 8;
   for (int j = 0; j < columns; ++j) {
-    k.put[kMcChromaLayout][c](s + 16 * j, step, d + 16 * j, step, r + cb + j * columnStep, r + cr + j * columnStep,
-                              rs, rows);
+    k.put[kMcChromaLayout][c](s + 16 * j, step, d + 16 * j, step, r + cb + j * columnStep, r + cr + j * columnStep, rs,
+                              rows);
   }
 }
 void FrameBidir(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r, ptrdiff_t step, int ca, int cb,

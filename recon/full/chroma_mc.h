@@ -26,35 +26,35 @@ namespace orv {
 
 // --- 4:4:4 ------------------------------------------------------------
 void PredictChroma444FieldFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
+                                   const int32_t* fine);
 void PredictChroma444FieldBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
-void PredictChroma444FieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
-void PredictChroma444FieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                   const int32_t* fine);
+void PredictChroma444FieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset,
+                                                int32_t destinationOffset, const int32_t* fine);
+void PredictChroma444FieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
 void PredictChroma444Field16x8Fwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                       int32_t destinationOffset, const int32_t* fine);
 void PredictChroma444Field16x8Bwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                       int32_t destinationOffset, const int32_t* fine);
 void PredictChroma444Field16x8Bidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                         int32_t destinationOffset, const int32_t* fine);
 void PredictChroma444FieldDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                         int32_t destinationOffset, const int32_t* fine);
 void PredictChroma444FrameFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
+                                   const int32_t* fine);
 void PredictChroma444FrameBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
-void PredictChroma444FrameBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                   const int32_t* fine);
+void PredictChroma444FrameBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
 void PredictChroma444FrameFieldFwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                        int32_t destinationOffset, const int32_t* fine);
 void PredictChroma444FrameFieldBwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                        int32_t destinationOffset, const int32_t* fine);
 void PredictChroma444FrameFieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                          int32_t destinationOffset, const int32_t* fine);
 void PredictChroma444FrameDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                         int32_t destinationOffset, const int32_t* fine);
 void CopySkippedChroma444Field_Full(SliceContext* context, int32_t destinationOffset);
 void CopySkippedChroma444Frame_Full(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvChroma444Field_Full(SliceContext* context, int32_t destinationOffset);
@@ -62,35 +62,35 @@ void AddZeroMvChroma444Frame_Full(SliceContext* context, int32_t destinationOffs
 
 // --- 4:2:2 ------------------------------------------------------------
 void PredictChroma422FieldFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
+                                   const int32_t* fine);
 void PredictChroma422FieldBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
-void PredictChroma422FieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
-void PredictChroma422FieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                   const int32_t* fine);
+void PredictChroma422FieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset,
+                                                int32_t destinationOffset, const int32_t* fine);
+void PredictChroma422FieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
 void PredictChroma422Field16x8Fwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                       int32_t destinationOffset, const int32_t* fine);
 void PredictChroma422Field16x8Bwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                       int32_t destinationOffset, const int32_t* fine);
 void PredictChroma422Field16x8Bidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                         int32_t destinationOffset, const int32_t* fine);
 void PredictChroma422FieldDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                         int32_t destinationOffset, const int32_t* fine);
 void PredictChroma422FrameFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
+                                   const int32_t* fine);
 void PredictChroma422FrameBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
-void PredictChroma422FrameBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                   const int32_t* fine);
+void PredictChroma422FrameBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
 void PredictChroma422FrameFieldFwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                        int32_t destinationOffset, const int32_t* fine);
 void PredictChroma422FrameFieldBwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                        int32_t destinationOffset, const int32_t* fine);
 void PredictChroma422FrameFieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                          int32_t destinationOffset, const int32_t* fine);
 void PredictChroma422FrameDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                         int32_t destinationOffset, const int32_t* fine);
 void CopySkippedChroma422Field_Full(SliceContext* context, int32_t destinationOffset);
 void CopySkippedChroma422Frame_Full(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvChroma422Field_Full(SliceContext* context, int32_t destinationOffset);
@@ -98,35 +98,35 @@ void AddZeroMvChroma422Frame_Full(SliceContext* context, int32_t destinationOffs
 
 // --- 4:2:0 ------------------------------------------------------------
 void PredictChroma420FieldFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
+                                   const int32_t* fine);
 void PredictChroma420FieldBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
-void PredictChroma420FieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
-void PredictChroma420FieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                   const int32_t* fine);
+void PredictChroma420FieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset,
+                                                int32_t destinationOffset, const int32_t* fine);
+void PredictChroma420FieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
 void PredictChroma420Field16x8Fwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                       int32_t destinationOffset, const int32_t* fine);
 void PredictChroma420Field16x8Bwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                       int32_t destinationOffset, const int32_t* fine);
 void PredictChroma420Field16x8Bidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                         int32_t destinationOffset, const int32_t* fine);
 void PredictChroma420FieldDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                         int32_t destinationOffset, const int32_t* fine);
 void PredictChroma420FrameFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
+                                   const int32_t* fine);
 void PredictChroma420FrameBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-    const int32_t* fine);
-void PredictChroma420FrameBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                   const int32_t* fine);
+void PredictChroma420FrameBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
 void PredictChroma420FrameFieldFwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                        int32_t destinationOffset, const int32_t* fine);
 void PredictChroma420FrameFieldBwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                        int32_t destinationOffset, const int32_t* fine);
 void PredictChroma420FrameFieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                          int32_t destinationOffset, const int32_t* fine);
 void PredictChroma420FrameDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-    int32_t destinationOffset, const int32_t* fine);
+                                         int32_t destinationOffset, const int32_t* fine);
 void AddZeroMvChroma420Field_Full(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvChroma420Frame_Full(SliceContext* context, int32_t destinationOffset);
 
@@ -144,8 +144,7 @@ void PutChromaFieldBidirPrediction_Full(const uint8_t* sourceA, const uint8_t* s
 void PutChroma420FieldPrediction_Full(const uint8_t* source, uint8_t* destination, const int16_t* residual,
                                       ptrdiff_t rowStep, int halfCase, int rows);
 void PutChroma420FieldBidirPrediction_Full(const uint8_t* sourceA, const uint8_t* sourceB, uint8_t* destination,
-                                           const int16_t* residual, ptrdiff_t rowStep, int caseA, int caseB,
-                                           int rows);
+                                           const int16_t* residual, ptrdiff_t rowStep, int caseA, int caseB, int rows);
 // Whole frame macroblock (fieldFlag 0) or one field of it (fieldFlag 1: half
 // the rows at the given row step, residual row r at 16r); residual = the
 // macroblock residual (+ 8 for a bottom field).

@@ -17,8 +17,12 @@ constexpr McComponent kLuma{
 
 }  // namespace
 
-void PredictLumaFieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { mcw::FieldFwd<kLuma>(c, o, d, f); }
-void PredictLumaFieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { mcw::FieldBwd<kLuma>(c, o, d, f); }
+void PredictLumaFieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
+  mcw::FieldFwd<kLuma>(c, o, d, f);
+}
+void PredictLumaFieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
+  mcw::FieldBwd<kLuma>(c, o, d, f);
+}
 void PredictLumaFieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
   mcw::FieldFromCurrentFrame<kLuma>(c, o, d, f);
 }
@@ -40,8 +44,12 @@ void PredictLumaFieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d
 void CopySkippedLumaField_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kLuma>(c, d); }
 void AddZeroMvLumaField_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kLuma>(c, d); }
 
-void PredictLumaFrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { mcw::FrameFwd<kLuma>(c, o, d, f); }
-void PredictLumaFrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { mcw::FrameBwd<kLuma>(c, o, d, f); }
+void PredictLumaFrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
+  mcw::FrameFwd<kLuma>(c, o, d, f);
+}
+void PredictLumaFrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
+  mcw::FrameBwd<kLuma>(c, o, d, f);
+}
 void PredictLumaFrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
   mcw::FrameBidir<kLuma>(c, o, d, f);
 }
@@ -73,12 +81,11 @@ void PutLumaFieldBidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, uint
                                       ptrdiff_t step, ptrdiff_t lower, int ca, int cb) {
   const McKernelTable& k = ActiveMcKernels();
   PutBidirColumn(k, kMcLumaLayout, sa, step, ca, sb, step, cb, d, step, r, r + 64, 8, 8);
-  PutBidirColumn(k, kMcLumaLayout, sa + lower, step, ca, sb + lower, step, cb, d + lower, step, r + 128, r + 192, 8,
-                 8);
+  PutBidirColumn(k, kMcLumaLayout, sa + lower, step, ca, sb + lower, step, cb, d + lower, step, r + 128, r + 192, 8, 8);
 }
 
-void PutLuma16x8Prediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, ptrdiff_t lower,
-                                int c, int upper) {
+void PutLuma16x8Prediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, ptrdiff_t lower, int c,
+                                int upper) {
   const McKernelTable& k = ActiveMcKernels();
   if (upper) {
     k.put[kMcLumaLayout][c](s, step, d, step, r, r + 64, 8, 8);
@@ -87,19 +94,19 @@ void PutLuma16x8Prediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, 
   }
 }
 
-void PutLuma16x8BidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r,
-                                     ptrdiff_t step, ptrdiff_t lower, int ca, int cb, int upper) {
+void PutLuma16x8BidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r, ptrdiff_t step,
+                                     ptrdiff_t lower, int ca, int cb, int upper) {
   const McKernelTable& k = ActiveMcKernels();
   if (upper) {
     PutBidirColumn(k, kMcLumaLayout, sa, step, ca, sb, step, cb, d, step, r, r + 64, 8, 8);
   } else {
-    PutBidirColumn(k, kMcLumaLayout, sa + lower, step, ca, sb + lower, step, cb, d + lower, step, r + 128, r + 192,
-                   8, 8);
+    PutBidirColumn(k, kMcLumaLayout, sa + lower, step, ca, sb + lower, step, cb, d + lower, step, r + 128, r + 192, 8,
+                   8);
   }
 }
 
-void PutLumaFramePrediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, ptrdiff_t lower,
-                                 int c, int fieldFlag) {
+void PutLumaFramePrediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, ptrdiff_t lower, int c,
+                                 int fieldFlag) {
   const McKernelTable& k = ActiveMcKernels();
   const int half = fieldFlag ? 4 : 8;
   const ptrdiff_t rs = fieldFlag ? 16 : 8;

@@ -35,18 +35,18 @@ void PredictLumaFieldFwd_Full(SliceContext* context, int32_t referenceOffset, in
                               const int32_t* fine);
 void PredictLumaFieldBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                               const int32_t* fine);
-void PredictLumaFieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset,
-                                           int32_t destinationOffset, const int32_t* fine);
+void PredictLumaFieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                           const int32_t* fine);
 void PredictLumaFieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
                                 const int32_t* fine);
-void PredictLumaField16x8Fwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                  int32_t destinationOffset, const int32_t* fine);
-void PredictLumaField16x8Bwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                  int32_t destinationOffset, const int32_t* fine);
-void PredictLumaField16x8Bidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                    int32_t destinationOffset, const int32_t* fine);
-void PredictLumaFieldDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                    int32_t destinationOffset, const int32_t* fine);
+void PredictLumaField16x8Fwd_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                  const int32_t* fine);
+void PredictLumaField16x8Bwd_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                  const int32_t* fine);
+void PredictLumaField16x8Bidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                    const int32_t* fine);
+void PredictLumaFieldDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                    const int32_t* fine);
 void CopySkippedLumaField_Full(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvLumaField_Full(SliceContext* context, int32_t destinationOffset);
 
@@ -57,14 +57,14 @@ void PredictLumaFrameBwd_Full(SliceContext* context, int32_t referenceOffset, in
                               const int32_t* fine);
 void PredictLumaFrameBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
                                 const int32_t* fine);
-void PredictLumaFrameFieldFwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                   int32_t destinationOffset, const int32_t* fine);
-void PredictLumaFrameFieldBwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                   int32_t destinationOffset, const int32_t* fine);
-void PredictLumaFrameFieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                     int32_t destinationOffset, const int32_t* fine);
-void PredictLumaFrameDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                    int32_t destinationOffset, const int32_t* fine);
+void PredictLumaFrameFieldFwd_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictLumaFrameFieldBwd_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictLumaFrameFieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
+void PredictLumaFrameDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                    const int32_t* fine);
 void CopySkippedLumaFrame_Full(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvLumaFrame_Full(SliceContext* context, int32_t destinationOffset);
 
@@ -74,22 +74,22 @@ void AddZeroMvLumaFrame_Full(SliceContext* context, int32_t destinationOffset);
 void PutLumaFieldPrediction_Full(const uint8_t* source, uint8_t* destination, const int16_t* residual,
                                  ptrdiff_t rowStep, ptrdiff_t lowerHalfOffset, int halfCase);
 void PutLumaFieldBidirPrediction_Full(const uint8_t* sourceA, const uint8_t* sourceB, uint8_t* destination,
-                                      const int16_t* residual, ptrdiff_t rowStep, ptrdiff_t lowerHalfOffset,
-                                      int caseA, int caseB);
+                                      const int16_t* residual, ptrdiff_t rowStep, ptrdiff_t lowerHalfOffset, int caseA,
+                                      int caseB);
 // upper 1: blocks 0, 1 at the given addresses; upper 0: blocks 2, 3 at
 // + lowerHalfOffset. The residual address is the same for both halves.
-void PutLuma16x8Prediction_Full(const uint8_t* source, uint8_t* destination, const int16_t* residual,
-                                ptrdiff_t rowStep, ptrdiff_t lowerHalfOffset, int halfCase, int upper);
+void PutLuma16x8Prediction_Full(const uint8_t* source, uint8_t* destination, const int16_t* residual, ptrdiff_t rowStep,
+                                ptrdiff_t lowerHalfOffset, int halfCase, int upper);
 void PutLuma16x8BidirPrediction_Full(const uint8_t* sourceA, const uint8_t* sourceB, uint8_t* destination,
-                                     const int16_t* residual, ptrdiff_t rowStep, ptrdiff_t lowerHalfOffset,
-                                     int caseA, int caseB, int upper);
+                                     const int16_t* residual, ptrdiff_t rowStep, ptrdiff_t lowerHalfOffset, int caseA,
+                                     int caseB, int upper);
 // fieldFlag 0: 16 rows, rows 8-15 at lowerHalfOffset, residual row r at 8r of
 // each column (column order); fieldFlag 1: 8 rows, rows 4-7 at
 // lowerHalfOffset, residual row r at 16r.
 void PutLumaFramePrediction_Full(const uint8_t* source, uint8_t* destination, const int16_t* residual,
                                  ptrdiff_t rowStep, ptrdiff_t lowerHalfOffset, int halfCase, int fieldFlag);
 void PutLumaFrameBidirPrediction_Full(const uint8_t* sourceA, const uint8_t* sourceB, uint8_t* destination,
-                                      const int16_t* residual, ptrdiff_t rowStep, ptrdiff_t lowerHalfOffset,
-                                      int caseA, int caseB, int fieldFlag);
+                                      const int16_t* residual, ptrdiff_t rowStep, ptrdiff_t lowerHalfOffset, int caseA,
+                                      int caseB, int fieldFlag);
 
 }  // namespace orv

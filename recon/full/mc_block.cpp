@@ -13,8 +13,9 @@ inline ptrdiff_t ResidualRow(const McShape& s, int r) {
 }
 
 // Runs rows [r0, r1) of the block, which must not cross a residual jump.
-__attribute__((always_inline)) inline void RunSegment(const McKernelTable& k, const McShape& s, McSource sa, int caseA, const McSource* sb,
-                       int caseB, int firstRow, int r0, int r1, const McTarget& t, const int16_t* residual) {
+__attribute__((always_inline)) inline void RunSegment(const McKernelTable& k, const McShape& s, McSource sa, int caseA,
+                                                      const McSource* sb, int caseB, int firstRow, int r0, int r1,
+                                                      const McTarget& t, const int16_t* residual) {
   const ptrdiff_t resRow = ResidualRow(s, r0);
   for (int j = 0; j < s.columns; ++j) {
     const int16_t* ra = residual + s.resA + j * s.resColumnStep + resRow;
@@ -25,8 +26,7 @@ __attribute__((always_inline)) inline void RunSegment(const McKernelTable& k, co
       k.put[s.layout][caseA](pa, sa.step, dst, t.step, ra, rb, s.resRowStep, r1 - r0);
     } else {
       const uint8_t* pb = sb->p + ptrdiff_t{r0 - firstRow} * sb->step + 16 * j;
-      PutBidirColumn(k, s.layout, pa, sa.step, caseA, pb, sb->step, caseB, dst, t.step, ra, rb, s.resRowStep,
-                     r1 - r0);
+      PutBidirColumn(k, s.layout, pa, sa.step, caseA, pb, sb->step, caseB, dst, t.step, ra, rb, s.resRowStep, r1 - r0);
     }
   }
 }
@@ -45,16 +45,16 @@ void PredictMcRows(const McKernelTable& k, const McShape& shape, const McPred& a
   // The reciprocal serves every plane of the stride it was made for.
   const double inverseA = a.plane.stride == target.stride ? target.inverseStride : 1.0 / a.plane.stride;
   const int64_t rowBytesA = (fieldRows ? 2 : 1) * a.plane.stride;
-  const McSource sa = FetchMcSourceFast(a.plane, inverseA, a.offset + rowBegin * rowBytesA, target.column, fieldRows, width, rows,
-                                    unit, a.halfCase, scratchA);
+  const McSource sa = FetchMcSourceFast(a.plane, inverseA, a.offset + rowBegin * rowBytesA, target.column, fieldRows,
+                                        width, rows, unit, a.halfCase, scratchA);
   McSource sbStore{};
   const McSource* sb = nullptr;
   int caseB = 0;
   if (b != nullptr) {
     const double inverseB = b->plane.stride == target.stride ? target.inverseStride : 1.0 / b->plane.stride;
     const int64_t rowBytesB = (fieldRows ? 2 : 1) * b->plane.stride;
-    sbStore = FetchMcSourceFast(b->plane, inverseB, b->offset + rowBegin * rowBytesB, target.column, fieldRows, width, rows, unit,
-                            b->halfCase, scratchB);
+    sbStore = FetchMcSourceFast(b->plane, inverseB, b->offset + rowBegin * rowBytesB, target.column, fieldRows, width,
+                                rows, unit, b->halfCase, scratchB);
     sb = &sbStore;
     caseB = b->halfCase;
   }

@@ -52,20 +52,16 @@ inline McPlane ChromaPlaneOf(const VideoFrame* f) {
 // frame pictures). unit: bytes per sample (1 luma, 2 interleaved CbCr).
 inline McPred FrameLinePred(const McPlane& plane, int32_t referenceOffset, const int32_t* fine, int unit) {
   const int32_t fx = fine[0], fy = fine[1];
-  return McPred{plane,
-                int64_t{referenceOffset} + int64_t{fx >> 1} * unit + int64_t{fy >> 1} * plane.stride,
+  return McPred{plane, int64_t{referenceOffset} + int64_t{fx >> 1} * unit + int64_t{fy >> 1} * plane.stride,
                 2 * (fx & 1) + (fy & 1)};
 }
 
 // A prediction whose rows are the rows of the reference field of the given
 // parity (every prediction of field pictures, field prediction and dual-prime
 // in frame pictures): fy >> 1 field rows are (fy AND NOT 1) lines.
-inline McPred FieldRowPred(const McPlane& plane, int32_t referenceOffset, const int32_t* fine, int parity,
-                           int unit) {
+inline McPred FieldRowPred(const McPlane& plane, int32_t referenceOffset, const int32_t* fine, int parity, int unit) {
   const int32_t fx = fine[0], fy = fine[1];
-  return McPred{plane,
-                int64_t{referenceOffset} + int64_t{fx >> 1} * unit +
-                    (int64_t{fy & ~1} + parity) * plane.stride,
+  return McPred{plane, int64_t{referenceOffset} + int64_t{fx >> 1} * unit + (int64_t{fy & ~1} + parity) * plane.stride,
                 2 * (fx & 1) + (fy & 1)};
 }
 

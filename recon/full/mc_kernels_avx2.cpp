@@ -27,13 +27,17 @@ struct Avx2Rows {
   static Row AddConst(Row a, int v) { return _mm256_add_epi16(a, _mm256_set1_epi16(static_cast<short>(v))); }
   template <int n>
   static Row Shl(Row a) {
-    if constexpr (n == 0) return a;
-    else return _mm256_slli_epi16(a, n);
+    if constexpr (n == 0)
+      return a;
+    else
+      return _mm256_slli_epi16(a, n);
   }
   template <int n>
   static Row Shr(Row a) {
-    if constexpr (n == 0) return a;
-    else return _mm256_srli_epi16(a, n);
+    if constexpr (n == 0)
+      return a;
+    else
+      return _mm256_srli_epi16(a, n);
   }
   template <int U>
   static Row Residual(const int16_t* a, const int16_t* b) {
@@ -42,8 +46,7 @@ struct Avx2Rows {
     if constexpr (U == 1) {
       return _mm256_inserti128_si256(_mm256_castsi128_si256(va), vb, 1);
     } else {
-      return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(va, vb)), _mm_unpackhi_epi16(va, vb),
-                                     1);
+      return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(va, vb)), _mm_unpackhi_epi16(va, vb), 1);
     }
   }
   static void Store(uint8_t* d, Row pred, Row res) {

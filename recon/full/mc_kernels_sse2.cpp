@@ -27,20 +27,26 @@ struct Sse2Rows {
   }
   template <int n>
   static Row Shl(Row a) {
-    if constexpr (n == 0) return a;
-    else return Row{_mm_slli_epi16(a.lo, n), _mm_slli_epi16(a.hi, n)};
+    if constexpr (n == 0)
+      return a;
+    else
+      return Row{_mm_slli_epi16(a.lo, n), _mm_slli_epi16(a.hi, n)};
   }
   template <int n>
   static Row Shr(Row a) {
-    if constexpr (n == 0) return a;
-    else return Row{_mm_srli_epi16(a.lo, n), _mm_srli_epi16(a.hi, n)};
+    if constexpr (n == 0)
+      return a;
+    else
+      return Row{_mm_srli_epi16(a.lo, n), _mm_srli_epi16(a.hi, n)};
   }
   template <int U>
   static Row Residual(const int16_t* a, const int16_t* b) {
     const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
     const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-    if constexpr (U == 1) return Row{va, vb};
-    else return Row{_mm_unpacklo_epi16(va, vb), _mm_unpackhi_epi16(va, vb)};
+    if constexpr (U == 1)
+      return Row{va, vb};
+    else
+      return Row{_mm_unpacklo_epi16(va, vb), _mm_unpackhi_epi16(va, vb)};
   }
   static void Store(uint8_t* d, Row pred, Row res) {
     const __m128i out = _mm_packus_epi16(_mm_adds_epi16(pred.lo, res.lo), _mm_adds_epi16(pred.hi, res.hi));

@@ -13,7 +13,9 @@ inline int CurrentFieldParity(const SliceContext* c) { return c->fieldParity; }
 
 inline bool InSecondField(const SliceContext* c) { return c->stream->secondField != 0; }
 
-inline bool IsPPicture(const SliceContext* c) { return c->stream->currentFrame->pictureCodingType == kPictureTypeP; }
+// The picture being decoded, not its frame: the second field of a frame
+// whose first field was an I picture is a P picture in an I frame.
+inline bool IsPPicture(const SliceContext* c) { return c->stream->pictureCodingType == kPictureTypeP; }
 
 // In the second field of a P field picture, a vector whose field select names
 // the other parity predicts from the picture being decoded, which already

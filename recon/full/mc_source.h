@@ -57,8 +57,10 @@ McSource FetchMcSource(const McPlane& plane, int64_t offset, int64_t column, boo
 inline int64_t DivideByStride(int64_t t, int64_t stride, double inverseStride) {
   int64_t q = static_cast<int64_t>(static_cast<double>(t) * inverseStride);
   const int64_t r = t - q * stride;
-  if (r < 0) --q;
-  else if (r >= stride) ++q;
+  if (r < 0)
+    --q;
+  else if (r >= stride)
+    ++q;
   return q;
 }
 

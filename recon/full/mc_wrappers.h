@@ -28,10 +28,10 @@ namespace orv {
 
 // Block shapes of one component of a macroblock.
 struct McComponent {
-  bool chroma;        // interleaved CbCr plane (2 bytes per sample pair)
-  McShape field;      // field pictures: the macroblock's rows of one field
-  McShape frame;      // frame pictures, frame prediction
-  McShape frameField; // frame pictures, one field of the macroblock
+  bool chroma;         // interleaved CbCr plane (2 bytes per sample pair)
+  McShape field;       // field pictures: the macroblock's rows of one field
+  McShape frame;       // frame pictures, frame prediction
+  McShape frameField;  // frame pictures, one field of the macroblock
 };
 
 namespace mcw {
@@ -156,8 +156,7 @@ void AddZeroMvField(SliceContext* c, int32_t dst) {
 template <const McComponent& K>
 void FrameOne(SliceContext* c, const VideoFrame* ref, int32_t offset, int32_t dst, const int32_t* fine) {
   const McPred a = FrameLinePred(PlaneOf<K>(ref), offset, fine, Unit<K>());
-  PredictMcRows(ActiveMcKernels(), K.frame, a, nullptr, false, 0, K.frame.rows, Target<K>(c, dst, false),
-                c->residual);
+  PredictMcRows(ActiveMcKernels(), K.frame, a, nullptr, false, 0, K.frame.rows, Target<K>(c, dst, false), c->residual);
 }
 template <const McComponent& K>
 void FrameFwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* fine) {
@@ -179,13 +178,12 @@ void FrameBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int3
 template <const McComponent& K>
 void FrameFieldPart(SliceContext* c, int outputField, const McPred& a, const McPred* b, int32_t dst) {
   const McTarget t = Target<K>(c, dst, true, outputField);
-  PredictMcRows(ActiveMcKernels(), K.frameField, a, b, true, 0, K.frameField.rows, t,
-                c->residual + 8 * outputField);
+  PredictMcRows(ActiveMcKernels(), K.frameField, a, b, true, 0, K.frameField.rows, t, c->residual + 8 * outputField);
 }
 
 template <const McComponent& K>
-void FrameFieldOneDirection(SliceContext* c, const VideoFrame* ref, int direction, const int32_t* offsets,
-                            int32_t dst, const int32_t* fine) {
+void FrameFieldOneDirection(SliceContext* c, const VideoFrame* ref, int direction, const int32_t* offsets, int32_t dst,
+                            const int32_t* fine) {
   const McPlane plane = PlaneOf<K>(ref);
   const McPred top = FieldRowPred(plane, offsets[0], fine, Select(c, 0, direction), Unit<K>());
   FrameFieldPart<K>(c, 0, top, nullptr, dst);

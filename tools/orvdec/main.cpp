@@ -1,6 +1,7 @@
 // orvdec: command-line front end of the library.
 //
 //   orvdec info [--headers] [--json] FILE    the stream's sequence and headers
+//   orvdec decode FILE [options]             every frame as planar YUV or md5 lines
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,9 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"info", orvdec::RunInfo, "info [--headers] [--json] FILE    print the stream's sequence (and every header)"},
+    {"decode", orvdec::RunDecode,
+     "decode FILE [-o OUT.yuv | -o -] [--threads N] [--precision 1|2] [--reduce R] [--stream-order]\n"
+     "              [--frames N] [--md5] [--progress]    decode to planar YUV, or per-frame md5 lines"},
 };
 
 int Usage(FILE* to) {

@@ -1,4 +1,6 @@
-// MbReconstructors: the reconstructor families of every scale in one table.
+// MbReconstructors: the reconstructor families of every scale in one table
+// (declared in recon/mb_reconstructors.h; defined here, with the full-scale
+// family, until the other scales add their rows).
 #include "recon/mb_reconstructors.h"
 
 #include "recon/full/reconstruct_mb.h"
