@@ -6,6 +6,7 @@
 #include "block/block_order.h"
 #include "engine/bit_reader.h"
 #include "engine/chunk_buffer.h"
+#include "engine/decode_loop_index.h"
 #include "engine/dispatch.h"
 #include "engine/frame_store.h"
 #include "engine/headers/headers.h"
@@ -113,6 +114,7 @@ bool Allowed(const Loop& loop, const VideoFrame* frame) {
 // The stream has ended: one held frame per call, then ErrNoFrame.
 int Flush(Loop& loop) {
   VideoStream* s = loop.stream;
+  if (loop.order != Order::kToTarget && s->state == StreamStateEnded) FinishOnTheFlyIndex(s);
   for (;;) {
     VideoFrame* candidate = nullptr;
     if (s->currentFrame != nullptr && s->currentFrame != s->backwardReference && Allowed(loop, s->currentFrame)) {
@@ -161,6 +163,7 @@ Next StartPicture(Loop& loop) {
   SetFramePeriod(s);
   const int prepared = PrepareFrameStore(s);
   ParsePictureHeader(s);
+  if (loop.order != Order::kToTarget) IndexPictureHeader(s);
   if (prepared == ErrNoMemory) return Return(loop, ErrNoMemory);
   // Without working frames (no valid sequence yet, a size the frames cannot
   // take) the picture is passed over.
@@ -287,18 +290,30 @@ Next Dispatch(Loop& loop, int code) {
   VideoStream* s = loop.stream;
   switch (code) {
     case kPictureStartCode:
+      if (!s->secondField && FrameStoreWillBeRemade(s)) {
+        // A new sequence needs new working frames: the frames still held
+        // leave first, one per call, as at the end of a stream. The picture
+        // start code is taken again by the next call.
+        if (Flush(loop) == 0) {
+          --s->reader->chunk->cursor;
+          return Return(loop, 0);
+        }
+      }
       if (!s->secondField) s->pictureStartPosition = GetChunkStartPosition(s);
+      if (loop.order != Order::kToTarget) IndexPictureStartCode(s);
       return StartPicture(loop);
     case kUserDataStartCode:
       ParseUserData(s);
       break;
     case kSequenceHeaderCode:
+      if (loop.order != Order::kToTarget) IndexSequenceHeader(s);
       ParseSequenceHeader(s);
       s->sequenceScalableExtension.scalableExtensionPresent = 0;
       s->secondField = 0;
       s->skipSecondField = 0;
       break;
     case kExtensionStartCode:
+      if (loop.order != Order::kToTarget) IndexExtension(s);
       ParseExtension(s);
       TakeRepeatedField(loop);
       break;
@@ -306,6 +321,7 @@ Next Dispatch(Loop& loop, int code) {
       s->state = StreamStateEnded;
       break;
     case kGroupStartCode:
+      if (loop.order != Order::kToTarget) IndexGopHeader(s);
       ParseGopHeader(s);
       // Temporal references restart with every GOP: until a picture brings a
       // time again, an anchor of the previous GOP must not date the new
@@ -373,6 +389,9 @@ int Run(VideoStream* stream, Order order, int32_t target) {
   // A failed worker stops the stream for good.
   if (stream->threadConflict) return ErrThreadConflict;
   Loop loop{stream, order, target, false, 0};
+  // While prescan is on, the display-order and stream-order loops build the
+  // index as they go (a table that cannot be made is simply not built).
+  if (order != Order::kToTarget) StartOnTheFlyIndex(stream);
   try {
     return Walk(loop);
   } catch (const StreamJump&) {

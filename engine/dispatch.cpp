@@ -9,6 +9,7 @@
 #include "engine/slot_pool.h"
 #include "engine/video_stream.h"
 #include "engine/workers.h"
+#include "output/mb_output_writers.h"
 #include "platform/event.h"
 
 namespace orv {
@@ -71,17 +72,11 @@ bool PictureIsDecodable(const VideoStream* stream) {
          FrameFitsGrid(stream->backwardReference, stream, scale);
 }
 
-// The MbOutputWriters slot of the macroblocks of I pictures:
-// 48 x mode + 12 x scale + 2 x (chroma_format - 1) + 6 x field.
-// The writers themselves come with direct output; until they exist I
-// pictures have no writer.
+// The MbOutputWriters slot of the macroblocks of I pictures, by output
+// format, scale, chroma format and picture structure.
 OutputWriterFn IntraOutputWriter(const VideoStream* stream) {
-  const int32_t scale = stream->reduceCoefficient == 2 ? 1 : stream->reduceCoefficient == 4 ? 2
-                        : stream->reduceCoefficient == 8 ? 3 : 0;
-  const int32_t field = stream->pictureStructure != 3 ? 1 : 0;
-  const int32_t slot = 48 * stream->conversionMode + 12 * scale + 2 * (stream->chromaFormat - 1) + 6 * field;
-  static_cast<void>(slot);
-  return nullptr;
+  return SelectMbOutputWriter(stream->conversionMode, stream->reduceCoefficient, stream->chromaFormat,
+                              stream->pictureStructure, 1);
 }
 
 // The host's planes for the current frame after its kind-2 call.

@@ -37,6 +37,18 @@ bool FrameStoreReady(const VideoStream* stream) {
   return stream->frames[0] != nullptr && stream->frames[1] != nullptr && stream->frames[2] != nullptr;
 }
 
+namespace {
+
+bool StoreMatches(const VideoStream* stream) {
+  return FrameStoreReady(stream) && int64_t(stream->horizontalSize) == stream->storeWidth &&
+         int64_t(stream->verticalSize) == stream->storeHeight && stream->chromaFormat == stream->storeChromaFormat &&
+         stream->reduceCoefficient == stream->storeReduceCoefficient;
+}
+
+}  // namespace
+
+bool FrameStoreWillBeRemade(const VideoStream* stream) { return FrameStoreReady(stream) && !StoreMatches(stream); }
+
 int PrepareFrameStore(VideoStream* stream) {
   const int64_t width = stream->horizontalSize;
   const int64_t height = stream->verticalSize;
@@ -44,10 +56,7 @@ int PrepareFrameStore(VideoStream* stream) {
     return ErrNoSequenceHeader;
   }
 
-  const bool sameStore = FrameStoreReady(stream) && width == stream->storeWidth && height == stream->storeHeight &&
-                         stream->chromaFormat == stream->storeChromaFormat &&
-                         stream->reduceCoefficient == stream->storeReduceCoefficient;
-  if (!sameStore) {
+  if (!StoreMatches(stream)) {
     FreeFrameStore(stream);
     for (VideoFrame*& frame : stream->frames) {
       const int result = CreateStreamSizedFrame(stream, &frame);

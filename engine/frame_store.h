@@ -18,6 +18,11 @@ namespace orv {
 // pointers), so nothing can be decoded into a missing or half-made store.
 int PrepareFrameStore(VideoStream* stream);
 
+// True when working frames exist and the next PrepareFrameStore would make
+// them anew (the sequence now has another size, chroma format or reduce
+// coefficient).
+bool FrameStoreWillBeRemade(const VideoStream* stream);
+
 // Frees the working frames and clears every pointer to them.
 void FreeFrameStore(VideoStream* stream);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/bit_reader.h"
+#include "engine/decode_loop_index.h"
 #include "engine/headers/headers.h"
 #include "engine/source_adapter.h"
 #include "engine/stream_parameters.h"
@@ -196,6 +197,7 @@ int DestroyStreamEngine(VideoStream* stream) {
   stream->backwardReference = nullptr;
   stream->currentFrame = nullptr;
   stream->outputFrame = nullptr;
+  FreeIndexTable(&stream->index);
   return 0;
 }
 

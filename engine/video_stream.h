@@ -269,6 +269,9 @@ struct VideoStream {
   // 1 once a call met the end of the source's data; a later call that finds
   // no data either ends the stream and hands out what is held.
   int32_t dataEndedOnce;
+  // Source position of the current picture's start code, for the index the
+  // loops build while prescan is on (engine/decode_loop_index.cpp).
+  StreamPosition indexPicturePosition;
 
   // --- Hooks ------------------------------------------------------------------------
   orv::FetchFrameFn fetchFrame;

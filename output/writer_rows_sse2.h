@@ -1,6 +1,6 @@
 // Row kernels of the macroblock output writers, SSE2 form.
 //
-// The full-scale rows (16 pixels, 8 planar chroma samples) are done with
+// The full-scale rows (16 pixels, 8 or 4 planar chroma samples) are done with
 // 128-bit loads, byte interleaves and packs; every other size falls back to
 // the portable kernels. SSE2 is part of x86-64, so no runtime check is
 // needed. Byte-identical to PortableWriterRows (held by the twin test).
@@ -53,21 +53,39 @@ struct Sse2WriterRows {
       const __m128i split = _mm_packus_epi16(_mm_and_si128(pairs, lowBytes), _mm_srli_epi16(pairs, 8));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(cbOut), split);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(crOut), _mm_srli_si128(split, 8));
+    } else if constexpr (Count == 4 && (Step == 2 || Step == 4)) {
+      // Four pairs as 32-bit lanes, then the same byte split.
+      __m128i lanes;
+      if constexpr (Step == 2) {
+        lanes = EvenWords(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma)));  // pairs 0, 2, 4, 6
+      } else {
+        const __m128i a = EvenWords(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma)));
+        const __m128i b = EvenWords(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma + 16)));
+        lanes = _mm_unpacklo_epi64(_mm_shuffle_epi32(a, _MM_SHUFFLE(2, 0, 2, 0)),
+                                   _mm_shuffle_epi32(b, _MM_SHUFFLE(2, 0, 2, 0)));  // pairs 0, 4, 8, 12
+      }
+      const __m128i pairs = _mm_packs_epi32(lanes, lanes);
+      const __m128i split =
+          _mm_packus_epi16(_mm_and_si128(pairs, _mm_set1_epi16(0x00FF)), _mm_srli_epi16(pairs, 8));
+      const uint32_t cb = uint32_t(_mm_cvtsi128_si32(split));
+      const uint32_t cr = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(split, 8)));
+      std::memcpy(cbOut, &cb, 4);
+      std::memcpy(crOut, &cr, 4);
     } else {
       PortableWriterRows::Split<Count, Step>(cbOut, crOut, chroma);
     }
   }
 
  private:
+  // The even 16-bit words (CbCr pairs) of v, sign-extended into 32-bit
+  // lanes, which keeps them exact through the signed saturating packs.
+  static __m128i EvenWords(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
+
   // CbCr pairs 0, 2, 4, ..., 14 of 32 bytes, as 8 pairs in 16 bytes.
   static __m128i EvenPairs(const uint8_t* chroma) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chroma + 16));
-    // Sign-extending the even 16-bit words keeps them exact through the
-    // signed saturating pack.
-    const __m128i ea = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
-    const __m128i eb = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
-    return _mm_packs_epi32(ea, eb);
+    return _mm_packs_epi32(EvenWords(a), EvenWords(b));
   }
 
   // The 8 CbCr pairs that pixel pairs 0..7 of a 16-pixel row take.

@@ -11,7 +11,10 @@
 #include <string>
 
 #include "file_source/file_source.h"
+#include "engine/decode_loop.h"
+#include "engine/video_stream.h"
 #include "orvvid.h"
+#include "support/reference.h"
 #include "support/decode_run.h"
 #include "support/test_paths.h"
 
@@ -211,6 +214,152 @@ TEST(DecodeOrder, CurrentFrameAndCallsAfterTheEnd) {
   EXPECT_EQ(current, last);
   EXPECT_EQ(orvDestroyVideoStream(stream), 0);
   orv_tools::CloseFileSource(source);
+}
+
+// Decoding to a display number: references and the target B picture only;
+// the frame handed out is the target; a target behind the frame handed out
+// is refused without decoding; past the end nothing is found.
+TEST(DecodeOrder, DecodeToFrame) {
+  const std::string path = orvtest::ProjectData("sample.m2v");
+  const StreamScan scan = orvtest::ScanStream(orvtest::ReadFileBytes(path));
+  const std::vector<int> rank = scan.DisplayRanks();
+  StreamSource* source = nullptr;
+  ASSERT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
+  VideoStream* stream = nullptr;
+  ASSERT_GE(orvCreateVideoStream(&stream, source), 0);
+  for (int target : {2, 3, 7, 8, 20}) {
+    SCOPED_TRACE(target);
+    stream->state = StreamStateDecoding;
+    ASSERT_EQ(orv::DecodeToFrame(stream, target), 0);
+    const VideoFrame* frame = stream->outputFrame;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->displayNumber, target);
+    EXPECT_EQ(frame->state, 1);
+    EXPECT_EQ(rank[size_t(frame->decodeNumber - 1)], target - 1);
+    EXPECT_EQ(frame->pictureCodingType, scan.frames[size_t(frame->decodeNumber - 1)].codingType);
+    EXPECT_NEAR(frame->time, (target - 1) * scan.framePeriod, 1e-6);
+  }
+  EXPECT_EQ(orv::DecodeToFrame(stream, 5), ErrFrameOutOfRange);
+  EXPECT_EQ(stream->outputFrame->displayNumber, 20);
+  EXPECT_EQ(orv::DecodeToFrame(stream, 1000), ErrNoFrame);
+  stream->state = StreamStateIdle;
+  EXPECT_EQ(orvDestroyVideoStream(stream), 0);
+  orv_tools::CloseFileSource(source);
+}
+
+// orvdec decode --md5 gives byte-identical frames at 1, 2, 3 and 8 threads,
+// in display and in stream order, on every corpus stream.
+TEST(DecodeOrder, ThreadCountsGiveIdenticalFrames) {
+  for (const std::string& path : Streams()) {
+    for (const char* order : {"", " --stream-order"}) {
+      SCOPED_TRACE(path + order);
+      std::string first;
+      for (int threads : {1, 2, 3, 8}) {
+        int status = 0;
+        const std::string out = orvtest::RunCommand(std::string(ORV_ORVDEC_PATH) + " decode " + orvtest::ShellQuote(path) +
+                                                        " --md5 --threads " + std::to_string(threads) + order + " 2>/dev/null",
+                                                    &status);
+        ASSERT_EQ(status, 0);
+        ASSERT_FALSE(out.empty());
+        if (threads == 1) first = out;
+        EXPECT_EQ(out, first) << "threads " << threads;
+      }
+    }
+  }
+}
+
+// Sequences of other chroma formats and sizes one after the other (the
+// sequence end codes between them removed): the working frames are made anew
+// for each sequence, every frame of every sequence comes out once, with its
+// sequence's size and chroma format, and the first I frame of each sequence
+// matches that stream's own reference decode.
+TEST(DecodeOrder, SequenceChangesMakeNewFrames) {
+  if (orvtest::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
+  struct Part {
+    const char* file;
+    int chromaFormat;
+    int width;
+  };
+  const Part parts[] = {{"m2_intra.m2v", 1, 352},
+                        {"r2_444_frame.m2v", 3, 352},
+                        {"m2_422_prog.m2v", 2, 352},
+                        {"m1_176x120.m1v", 1, 176}};
+  std::vector<uint8_t> spliced;
+  std::vector<size_t> firstFrame;  // index of each part's first frame in display order
+  size_t frames = 0;
+  for (const Part& part : parts) {
+    std::vector<uint8_t> bytes = orvtest::ReadFileBytes(orvtest::CorpusDir() + "/streams/" + part.file);
+    const uint8_t end[4] = {0, 0, 1, 0xB7};
+    ASSERT_GE(bytes.size(), 4u);
+    if (std::equal(end, end + 4, bytes.end() - 4) && &part != &parts[3]) bytes.erase(bytes.end() - 4, bytes.end());
+    spliced.insert(spliced.end(), bytes.begin(), bytes.end());
+    firstFrame.push_back(frames);
+    frames += orvtest::ScanStream(bytes).frames.size();
+  }
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    orvtest::DecodeSettings settings;
+    settings.keepPixels = true;
+    settings.threads = threads;
+    const DecodeResult run = orvtest::DecodeBytes(spliced, settings);
+    EXPECT_EQ(run.finalResult, ErrNoFrame);
+    ASSERT_EQ(run.frames.size(), frames);
+    for (size_t p = 0; p < 4; ++p) {
+      SCOPED_TRACE(parts[p].file);
+      const size_t begin = firstFrame[p];
+      const size_t stop = p + 1 < 4 ? firstFrame[p + 1] : frames;
+      for (size_t k = begin; k < stop; ++k) {
+        EXPECT_EQ(run.frames[k].chromaFormat, parts[p].chromaFormat) << k;
+        EXPECT_EQ(run.frames[k].displayNumber, int(k) + 1);
+      }
+      orvtest::YuvFrames reference;
+      if (!orvtest::ReferenceDecode(orvtest::CorpusDir() + "/streams/" + parts[p].file, "simple", &reference)) continue;
+      ASSERT_EQ(run.frames[begin].codingType, 1);
+      ASSERT_EQ(run.frames[begin].planar.size(), reference.FrameBytes());
+      EXPECT_GE(orvtest::FramePsnr(reference, 0, run.frames[begin].planar.data()).Min(), 40.0);
+    }
+  }
+}
+
+// While prescan is on the loops build the index as they go: one entry per I
+// picture with its decode number, display number and the source position of
+// its picture start code; complete (and prescan off) once the stream ended.
+TEST(DecodeOrder, IndexBuiltOnTheFly) {
+  std::string path = orvtest::ProjectData("sample.m1v");
+  if (!orvtest::CorpusDir().empty()) path = orvtest::CorpusDir() + "/streams/m2_opengop.m2v";
+  const StreamScan scan = orvtest::ScanStream(orvtest::ReadFileBytes(path));
+  const std::vector<int> rank = scan.DisplayRanks();
+  for (bool streamOrder : {false, true}) {
+    SCOPED_TRACE(streamOrder ? "stream order" : "display order");
+    StreamSource* source = nullptr;
+    ASSERT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
+    VideoStream* stream = nullptr;
+    ASSERT_GE(orvCreateVideoStream(&stream, source), 0);
+    ASSERT_EQ(orvSetVideoSP_Prescan(stream, 1), 0);
+    int result = 0;
+    for (int calls = 0; calls < 1000 && result != ErrNoFrame; ++calls) {
+      VideoFrame* frame = nullptr;
+      result = streamOrder ? orvGetNextVideoFrameStreamOrder(stream, &frame) : orvGetNextVideoFrame(stream, &frame);
+    }
+    EXPECT_EQ(result, ErrNoFrame);
+    const orv::IndexTable& table = stream->index;
+    EXPECT_EQ(table.indexed, 1);
+    EXPECT_EQ(table.prescan, 0);
+    EXPECT_EQ(table.frameCount, int(scan.frames.size()));
+    std::vector<size_t> intra;
+    for (size_t i = 0; i < scan.frames.size(); ++i)
+      if (scan.frames[i].codingType == 1) intra.push_back(i);
+    ASSERT_EQ(table.entryCount, int(intra.size()));
+    for (size_t e = 0; e < intra.size(); ++e) {
+      SCOPED_TRACE(e);
+      EXPECT_EQ(table.decodeNumber[e], int(intra[e]) + 1);
+      EXPECT_EQ(table.firstFrame[e], rank[intra[e]] + 1);
+      EXPECT_EQ(table.picturePos[e].words[1] + table.picturePos[e].words[2], uint32_t(scan.frames[intra[e]].offset));
+    }
+    EXPECT_EQ(table.seqHeaderPos[0].words[1] + table.seqHeaderPos[0].words[2], 0u);
+    EXPECT_EQ(orvDestroyVideoStream(stream), 0);
+    orv_tools::CloseFileSource(source);
+  }
 }
 
 }  // namespace

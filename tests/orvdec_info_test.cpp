@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,10 +50,12 @@ std::string StemOf(const std::string& path) {
 // The first value of "key": in a JSON text (number, string without quotes,
 // or null); "" when the key is absent.
 std::string JsonValue(const std::string& json, const std::string& key) {
-  const std::regex re("\"" + key + "\": (\"([^\"]*)\"|[-0-9.]+|null)");
-  std::smatch m;
-  if (!std::regex_search(json, m, re)) return "";
-  return m[2].matched ? m[2].str() : m[1].str();
+  const std::string tag = "\"" + key + "\": ";
+  const size_t at = json.find(tag);
+  if (at == std::string::npos) return "";
+  const size_t begin = at + tag.size();
+  if (json[begin] == '"') return json.substr(begin + 1, json.find('"', begin + 1) - begin - 1);
+  return json.substr(begin, json.find_first_of(",\n}]", begin) - begin);
 }
 
 long JsonNumber(const std::string& json, const std::string& key) { return std::stol(JsonValue(json, key)); }

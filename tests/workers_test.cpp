@@ -9,6 +9,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -28,6 +29,8 @@
 #include "orvvid.h"
 #include "support/bit_writer.h"
 #include "support/scripted_source.h"
+#include "support/test_paths.h"
+#include "file_source/file_source.h"
 
 namespace {
 
@@ -286,6 +289,81 @@ TEST(Workers, FailureIsReportedAlikeForEveryThreadCount) {
     EXPECT_EQ(orv::DecodePicture(f.stream()), ErrThreadConflict);
     EXPECT_EQ(orv::DecodePicture(f.stream()), ErrThreadConflict);
     EXPECT_EQ(f.seen().slices.size(), decoded);
+  }
+}
+
+// The same through the decode loop on a real stream: the calls return
+// frames up to the failing picture, then ErrThreadConflict for good, and
+// the answers are the same on one worker as on four.
+std::atomic<int> g_pictures{0};
+int (*g_realParse)(SliceContext*) = nullptr;
+int FailInThirdPicture(SliceContext* ctx) {
+  const uint32_t row = ctx->slice.sliceStartCode & 0xFF;
+  if (row == 1 && ctx->macroblock.macroblockAddressIncrement == 1 && ctx->macroblock.macroblockAddress == 0)
+    g_pictures.fetch_add(1);
+  if (row == 6 && g_pictures.load() == 3) throw std::runtime_error("worker fault");
+  return g_realParse(ctx);
+}
+
+TEST(Workers, FailureEndsTheDecodeAlikeOnOneAndFourWorkers) {
+  std::vector<std::vector<int>> answers;
+  for (int threads : {1, 4}) {
+    StreamSource* source = nullptr;
+    ASSERT_EQ(orv_tools::OpenFileSource(orvtest::ProjectData("sample.m2v").c_str(), &source), 0);
+    VideoStream* stream = nullptr;
+    ASSERT_EQ(orvCreateVideoStream(&stream, source), 0);
+    ASSERT_EQ(orvSetVideoSP_Threads(stream, threads), 0);
+    g_pictures = 0;
+    g_realParse = stream->parseBlocks;
+    stream->parseBlocks = FailInThirdPicture;
+    std::vector<int> results;
+    VideoFrame* frame = nullptr;
+    for (int call = 0; call < 8; ++call) results.push_back(orvGetNextVideoFrame(stream, &frame));
+    EXPECT_EQ(stream->threadConflict, 1);
+    answers.push_back(results);
+    EXPECT_EQ(orvDestroyVideoStream(stream), 0);
+    orv_tools::CloseFileSource(source);
+  }
+  EXPECT_EQ(answers[0], answers[1]);
+  // Frames until the failing picture, then the conflict on every call.
+  const std::vector<int>& r = answers[0];
+  const auto first = std::find(r.begin(), r.end(), ErrThreadConflict);
+  ASSERT_NE(first, r.end());
+  EXPECT_GE(first - r.begin(), 1);
+  for (auto it = r.begin(); it != first; ++it) EXPECT_EQ(*it, 0);
+  for (auto it = first; it != r.end(); ++it) EXPECT_EQ(*it, ErrThreadConflict);
+}
+
+// Slices are independent, so the pictures do not depend on how many workers
+// share them.
+TEST(Workers, AnyThreadCountGivesTheSamePictures) {
+  for (const char* name : {"sample.m2v", "sample.m1v"}) {
+    SCOPED_TRACE(name);
+    std::vector<std::vector<uint8_t>> reference;
+    for (int threads : {1, 2, 3, 8}) {
+      StreamSource* source = nullptr;
+      ASSERT_EQ(orv_tools::OpenFileSource(orvtest::ProjectData(name).c_str(), &source), 0);
+      VideoStream* stream = nullptr;
+      ASSERT_EQ(orvCreateVideoStream(&stream, source), 0);
+      ASSERT_EQ(orvSetVideoSP_Threads(stream, threads), 0);
+      std::vector<std::vector<uint8_t>> frames;
+      VideoFrame* frame = nullptr;
+      while (orvGetNextVideoFrame(stream, &frame) == 0) {
+        std::vector<uint8_t> bytes(frame->luma.data, frame->luma.data + frame->luma.size);
+        bytes.insert(bytes.end(), frame->chroma.data, frame->chroma.data + frame->chroma.size);
+        frames.push_back(std::move(bytes));
+      }
+      EXPECT_EQ(orvDestroyVideoStream(stream), 0);
+      orv_tools::CloseFileSource(source);
+      if (threads == 1) {
+        ASSERT_GT(frames.size(), 1u);
+        reference = std::move(frames);
+      } else {
+        ASSERT_EQ(frames.size(), reference.size()) << threads << " threads";
+        for (size_t i = 0; i < frames.size(); ++i)
+          EXPECT_TRUE(frames[i] == reference[i]) << threads << " threads, frame " << i;
+      }
+    }
   }
 }
 

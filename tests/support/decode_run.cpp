@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <numeric>
 
 #include "file_source/file_source.h"
@@ -94,11 +92,6 @@ double BasePeriod(int code) {
 
 }  // namespace
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 DecodeResult DecodeBytes(const std::vector<uint8_t>& bytes, const DecodeSettings& settings) {
   StreamSource* source = nullptr;
   DecodeResult out;
@@ -143,7 +136,7 @@ StreamScan ScanStream(const std::vector<uint8_t>& bytes) {
         last = nullptr;
         continue;
       }
-      scan.frames.push_back(ScannedFrame{type, gop, temporalReference, 2});
+      scan.frames.push_back(ScannedFrame{type, gop, temporalReference, 2, i});
       last = &scan.frames.back();
     } else if (code == 0xB5) {
       const int id = int(bits.Get(4));

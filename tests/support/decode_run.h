@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/picture_frames.h"  // ReadFileBytes
+
 namespace orvtest {
 
 struct DecodedFrame {
@@ -42,14 +44,13 @@ struct DecodeResult {
 DecodeResult DecodeBytes(const std::vector<uint8_t>& bytes, const DecodeSettings& settings);
 DecodeResult DecodeFile(const std::string& path, const DecodeSettings& settings);
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
-
 // One coded frame (a frame picture or a field pair) as the headers give it.
 struct ScannedFrame {
   int codingType = 0;       // of the frame picture or of the first field
   int gop = 0;              // GOP headers seen before it
   int temporalReference = 0;
   int displayHalves = 2;    // display time in half frame periods (repeat_first_field)
+  size_t offset = 0;        // byte offset of its (first) picture start code
 };
 
 struct StreamScan {

@@ -7,6 +7,11 @@
 // number, coding type, time and the md5 of the frame's planar bytes. Without
 // -o the frames are decoded and dropped (for timing). A summary goes to
 // stdout, or to stderr when stdout carries frames or checksums.
+//
+// --save bmp|raw|jpeg DIR saves every frame handed out through the library
+// as DIR/NNNNNN.bmp|.i/.y/.u/.v|.jpg (NNNNNN its display number);
+// --convert FORMAT writes (and checksums) the frame converted to FORMAT
+// instead of planar YUV (see frame_output.h).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +21,7 @@
 
 #include "file_source/file_source.h"
 #include "orvdec/commands.h"
+#include "orvdec/frame_output.h"
 #include "orvdec/md5.h"
 #include "orvvid.h"
 
@@ -32,12 +38,15 @@ struct DecodeOptions {
   long frames = -1;  // -1: all
   bool md5 = false;
   bool progress = false;
+  FrameOutputOptions frameOutput;  // --save, --convert
 };
 
 int Usage() {
   std::fprintf(stderr,
                "usage: orvdec decode FILE [-o OUT.yuv | -o -] [--threads N] [--precision 1|2] [--reduce R]\n"
-               "                      [--stream-order] [--frames N] [--md5] [--progress]\n");
+               "                      [--stream-order] [--frames N] [--md5] [--progress]\n"
+               "                      %s\n",
+               kFrameOutputUsage);
   return 2;
 }
 
@@ -81,6 +90,9 @@ bool ParseOptions(int argc, char** argv, DecodeOptions* options) {
       options->md5 = true;
     } else if (std::strcmp(arg, "--progress") == 0) {
       options->progress = true;
+    } else if (const int used = ParseFrameOutputOption(argc, argv, i, &options->frameOutput); used != 0) {
+      if (used < 0) return false;
+      i += used - 1;
     } else if (arg[0] != '-' && options->path == nullptr) {
       options->path = arg;
     } else {
@@ -171,7 +183,14 @@ int Decode(const DecodeOptions& options, VideoStream* stream, FILE* out) {
     totals.width = frame->luma.width;
     totals.height = frame->luma.height;
     totals.chromaFormat = frame->chromaFormat;
-    if (out != nullptr || options.md5) FramePlanar(*frame, &planar);
+    if (out != nullptr || options.md5) {
+      if (options.frameOutput.convertFormat == 0) {
+        FramePlanar(*frame, &planar);
+      } else if ((result = ConvertFrame(options.frameOutput, frame, &planar)) != 0) {
+        return ReportFailure("--convert", result);
+      }
+    }
+    if ((result = SaveFrame(options.frameOutput, frame)) != 0) return ReportFailure("--save", result);
     if (out != nullptr && std::fwrite(planar.data(), 1, planar.size(), out) != planar.size()) {
       std::fprintf(stderr, "orvdec: %s: write failed\n", options.output);
       return 1;
@@ -208,6 +227,7 @@ int Decode(const DecodeOptions& options, VideoStream* stream, FILE* out) {
 int RunDecode(int argc, char** argv) {
   DecodeOptions options;
   if (!ParseOptions(argc, argv, &options)) return Usage();
+  if (PrepareFrameOutput(options.frameOutput) != 0) return 1;
 
   FILE* out = nullptr;
   if (options.output != nullptr) {

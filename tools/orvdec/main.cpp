@@ -19,7 +19,8 @@ constexpr Command kCommands[] = {
     {"info", orvdec::RunInfo, "info [--headers] [--json] FILE    print the stream's sequence (and every header)"},
     {"decode", orvdec::RunDecode,
      "decode FILE [-o OUT.yuv | -o -] [--threads N] [--precision 1|2] [--reduce R] [--stream-order]\n"
-     "              [--frames N] [--md5] [--progress]    decode to planar YUV, or per-frame md5 lines"},
+     "              [--frames N] [--md5] [--progress] [--save bmp|raw|jpeg DIR] [--convert FORMAT [--rgb-order]]\n"
+     "              decode to planar YUV (or converted pixels), per-frame md5 lines, saved frame files"},
 };
 
 int Usage(FILE* to) {

@@ -1,0 +1,140 @@
+// Half-scale intra and inter-residual hooks.
+#include "recon/half/block_hooks.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "block/block_order.h"
+#include "block/idct_functions.h"
+#include "engine/slice_context.h"
+#include "engine/video_stream.h"
+#include "recon/half/idct_half.h"
+
+namespace orv {
+namespace {
+
+int BlockCount(const VideoStream& s) {
+  const int n = s.blocksPerMacroblock;
+  return n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
+}
+
+bool BlockFlag(uint32_t mask, int k) { return (mask & (0x80000000u >> k)) != 0; }
+
+// True when `rows` rows of `width` bytes starting at (row, column), rows
+// `rowStep` lines apart, lie inside a plane. A macroblock whose position lies
+// outside the working frame (only a damaged stream puts it there) is not
+// written at all.
+bool AreaInside(const VideoPlane& plane, int64_t row, int64_t column, int rows, int rowStep, int width) {
+  const int64_t stride = plane.stride;
+  if (row < 0 || column < 0 || column + width > stride) return false;
+  const int64_t last = row + int64_t{rows - 1} * rowStep;
+  return last * stride + column + width <= plane.size;
+}
+
+}  // namespace
+
+void ReconstructIntraMb_Half(SliceContext* c) {
+  const VideoStream& s = *c->stream;
+  const VideoFrame& f = *s.currentFrame;
+  const MacroblockRecord& mb = c->macroblock;
+  const bool fieldPicture = s.pictureStructure != 3;
+  const int parity = s.pictureStructure == 2 ? 1 : 0;
+  const int format = s.chromaFormat;
+  const bool callback = s.userCallback != nullptr;
+  const int64_t lumaX = c->lumaX, lumaY = c->lumaY;
+
+  // Offsets of the macroblock for the output writers, stored first.
+  c->lumaOffset = static_cast<int32_t>(4 * (int64_t{c->lumaPitch} * c->lumaY + c->lumaX));
+  c->chromaOffset = static_cast<int32_t>(4 * (int64_t{c->chromaPitch} * c->chromaY + c->chromaX));
+
+  const int64_t chromaColumn = (format == 3 ? 8 : 4) * lumaX;
+  const int64_t chromaBase = (format == 1 ? 2 : 4) * lumaY;
+  const int chromaWidth = format == 3 ? 16 : 8;
+  const int chromaRows = format == 1 ? 4 : 8;
+  const int rowStep = fieldPicture ? 2 : 1;
+  const int firstRow = fieldPicture ? parity : 0;
+  if (!AreaInside(f.luma, 4 * lumaY + firstRow, 4 * lumaX, 8, rowStep, 8) ||
+      !AreaInside(f.chroma, chromaBase + firstRow, chromaColumn, chromaRows, rowStep, chromaWidth))
+    return;
+
+  const int n = BlockCount(s);
+  for (int k = 0; k < n; ++k) {
+    const bool chroma = k >= 4;
+    const VideoPlane& plane = chroma ? f.chroma : f.luma;
+    const int64_t stride = plane.stride;
+    int64_t column, base;
+    int h;
+    if (!chroma) {
+      h = k >> 1;
+      column = 4 * lumaX + 4 * (k & 1);
+      base = 4 * lumaY;
+    } else {
+      const int j = k - 4;
+      h = (j >> 1) & 1;
+      column = chromaColumn + 8 * (j >> 2) + (j & 1);
+      base = chromaBase;
+    }
+    const bool fieldRows = fieldPicture || (mb.dctType == 1 && (!chroma || format != 1));
+    int64_t row, pitch = 2 * stride;
+    if (fieldPicture) {
+      row = base + 8 * h + parity;
+    } else if (fieldRows) {
+      row = base + h;
+    } else {
+      row = base + 4 * h;
+      pitch = stride;
+    }
+    uint8_t* destination = plane.data + row * stride + column;
+    const int32_t p = static_cast<int32_t>(pitch);
+    if (callback) {
+      IdctPrescalePut_Half(c->callbackEvent.blockCoefficients[k], destination, p, fieldRows, chroma);
+    } else {
+      const int index = (BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0) + (chroma ? 4 : 0);
+      HalfIntraKernels[index](mb.coefficients[k], destination, p);
+    }
+  }
+}
+
+void ComputeInterResidual_Half(SliceContext* c) {
+  const VideoStream& s = *c->stream;
+  MacroblockRecord& mb = c->macroblock;
+  const int n = BlockCount(s);
+  const bool frameDct = s.pictureStructure == 3 && mb.dctType == 1;
+  const bool callback = s.userCallback != nullptr;
+  const uint8_t* order =
+      s.blockOrderTable != nullptr ? s.blockOrderTable : BlockOrderRow(s.pictureStructure, s.chromaFormat);
+  if (frameDct) order += n;
+
+  for (int k = 0; k < n; ++k) {
+    const uint8_t t = order[k];
+    const bool luma = k < 4;
+    const bool interleave = frameDct && (luma || s.chromaFormat != 1);
+    const bool fieldRows = s.pictureStructure != 3 || (mb.dctType == 1 && (luma || s.chromaFormat != 1));
+    const unsigned slot = static_cast<unsigned>(BlockOrderSlot(t));
+    const unsigned odd = static_cast<unsigned>(BlockOrderOdd(t));
+    // The places the order row names, kept inside the areas whatever it holds.
+    const unsigned residualSpan = interleave ? 28u : 16u;
+    unsigned residualBase = 16u * slot + 4u * odd;
+    if (residualBase + residualSpan > unsigned{kReducedResidualValues})
+      residualBase = unsigned{kReducedResidualValues} - residualSpan;
+    const unsigned coefficientSpan = interleave ? 120u : 64u;
+    unsigned coefficientBase = 64u * slot + 8u * odd;
+    if (coefficientBase + coefficientSpan > 64u * kMaxBlocksPerMacroblock)
+      coefficientBase = 64u * kMaxBlocksPerMacroblock - coefficientSpan;
+
+    int16_t* residual = c->reducedResidual + residualBase;
+    const int rowStride = interleave ? 8 : 4;
+    if (!BlockFlag(mb.codedBlockMask, k)) {
+      for (int r = 0; r < 4; ++r) std::memset(residual + r * rowStride, 0, 4 * sizeof(int16_t));
+      continue;
+    }
+    if (callback) {
+      IdctPrescaleResidual_Half(c->callbackEvent.blockCoefficients[k], residual, rowStride, fieldRows);
+    } else {
+      const int index = (BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0);
+      HalfInterKernels[index](IdctBlockAddress(&mb.coefficients[0][0] + coefficientBase, interleave), residual);
+    }
+  }
+}
+
+}  // namespace orv

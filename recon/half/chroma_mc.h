@@ -1,0 +1,200 @@
+// Half-scale chroma motion compensation on the interleaved CbCr plane
+// (Cb at even bytes, Cr at odd bytes; reduce coefficient 2).
+//
+// The entry points follow the luma ones (recon/half/luma_mc.h) role for role,
+// with the same arguments and list orders; the fine parts belong to the
+// chroma vector (the luma vector for 4:4:4, (x / 2, y) for 4:2:2, (x / 2,
+// y / 2) for 4:2:0 and MPEG-1, truncating), in quarter pairs horizontally
+// and quarter rows (frame vectors, & 15) or quarter field rows (field
+// vectors, & 7) vertically. Source offsets are
+// pitch x (4 chromaY + 4 coarse y) + 4 chromaX + 8 coarse x, destination
+// offsets pitch x (4 chromaY [+ parity line in field pictures]) + 4 chromaX.
+// Cb and Cr are predicted with the same case, each from its own component.
+//
+// Chroma of a macroblock: 4:2:0 4 pairs x 4 rows, 4:2:2 4 pairs x 8 rows,
+// 4:4:4 8 pairs x 8 rows (field pictures: rows of the field). Residual,
+// values from the start of SliceContext.residual:
+//   frame pictures  column order, rows in plane order: Cb 64 + 4 row (4:4:4
+//                   right column 96 + 4 row), Cr 16 (4:2:0), 32 (4:2:2) or
+//                   64 (4:4:4) values after its Cb value
+//   field pictures  bitstream order, Cr 16 values after Cb: 4:2:0 4/5;
+//                   4:2:2 4/5 upper, 6/7 lower; 4:4:4 4/5 top-left, 8/9
+//                   top-right, 6/7 bottom-left, 10/11 bottom-right
+// Bidirectional and dual-prime predictions leave 2 x residual + first
+// prediction in the chroma values. No read leaves a reference plane.
+//
+// The 4:4:4 skipped copies are the shared 16 x 8 block copies of
+// recon/full/copy_skipped_chroma_block.h.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/slice_context.h"
+
+namespace orv {
+
+// --- 4:2:0 (also MPEG-1) -----------------------------------------------------
+void PredictChroma420FrameFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma420FrameBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma420FrameBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
+void PredictChroma420FrameFieldFwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine);
+void PredictChroma420FrameFieldBwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine);
+void PredictChroma420FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                          const int32_t* fine);
+void PredictChroma420FrameDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                         const int32_t* fine);
+void PredictChroma420FieldFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma420FieldFromCurrentFrame_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                                const int32_t* fine);
+void PredictChroma420FieldBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma420FieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
+void PredictChroma420Field16x8Fwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                       const int32_t* fine);
+void PredictChroma420Field16x8Bwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                       const int32_t* fine);
+void PredictChroma420Field16x8Bidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                         const int32_t* fine);
+void PredictChroma420FieldDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                         const int32_t* fine);
+void AddZeroMvChroma420Frame_Half(SliceContext* context, int32_t destinationOffset);
+void AddZeroMvChroma420Field_Half(SliceContext* context, int32_t destinationOffset);
+
+// --- 4:2:2 -------------------------------------------------------------------
+void PredictChroma422FrameFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma422FrameBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma422FrameBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
+void PredictChroma422FrameFieldFwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine);
+void PredictChroma422FrameFieldBwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine);
+void PredictChroma422FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                          const int32_t* fine);
+void PredictChroma422FrameDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                         const int32_t* fine);
+void PredictChroma422FieldFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma422FieldFromCurrentFrame_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                                const int32_t* fine);
+void PredictChroma422FieldBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma422FieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
+void PredictChroma422Field16x8Fwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                       const int32_t* fine);
+void PredictChroma422Field16x8Bwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                       const int32_t* fine);
+void PredictChroma422Field16x8Bidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                         const int32_t* fine);
+void PredictChroma422FieldDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                         const int32_t* fine);
+void AddZeroMvChroma422Frame_Half(SliceContext* context, int32_t destinationOffset);
+void AddZeroMvChroma422Field_Half(SliceContext* context, int32_t destinationOffset);
+
+// --- 4:4:4 -------------------------------------------------------------------
+void PredictChroma444FrameFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma444FrameBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma444FrameBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
+void PredictChroma444FrameFieldFwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine);
+void PredictChroma444FrameFieldBwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine);
+void PredictChroma444FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                          const int32_t* fine);
+void PredictChroma444FrameDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                         const int32_t* fine);
+void PredictChroma444FieldFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma444FieldFromCurrentFrame_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                                const int32_t* fine);
+void PredictChroma444FieldBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
+                                   const int32_t* fine);
+void PredictChroma444FieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine);
+void PredictChroma444Field16x8Fwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                       const int32_t* fine);
+void PredictChroma444Field16x8Bwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                       const int32_t* fine);
+void PredictChroma444Field16x8Bidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                         const int32_t* fine);
+void PredictChroma444FieldDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
+                                         const int32_t* fine);
+void AddZeroMvChroma444Frame_Half(SliceContext* context, int32_t destinationOffset);
+void AddZeroMvChroma444Field_Half(SliceContext* context, int32_t destinationOffset);
+
+// Skipped macroblocks of P pictures: the co-located chroma of the forward
+// reference (field pictures: the field of the same parity).
+void CopySkippedChroma420Frame_Half(SliceContext* context, int32_t destinationOffset);
+void CopySkippedChroma422Frame_Half(SliceContext* context, int32_t destinationOffset);
+void CopySkippedChroma420Field_Half(SliceContext* context, int32_t destinationOffset);
+void CopySkippedChroma422Field_Half(SliceContext* context, int32_t destinationOffset);
+
+// --- Kernels (plain pointers, no footprint test) -----------------------------------
+// caseIndex above 31 (unsigned): nothing is read or written.
+//
+// Frame prediction of one region, 4 pairs x 4 lines: caseIndex = fx + 4 x
+// phase; residual at the region's Cb block (rows 4 values apart), Cr 16, 32
+// or 64 values on by format.
+void PutChroma420FramePrediction_Half(const uint8_t* source, uint8_t* destination, const int16_t* residual,
+                                      uint32_t pitch, uint32_t caseIndex);
+void AccumulateChroma420FramePrediction_Half(const uint8_t* source, int16_t* residual, uint32_t pitch,
+                                             uint32_t caseIndex);
+void AverageChroma420FramePrediction_Half(const uint8_t* source, uint8_t* destination,
+                                          const int16_t* accumulator, uint32_t pitch, uint32_t caseIndex);
+void PutChroma422FramePrediction_Half(const uint8_t* source, uint8_t* destination, const int16_t* residual,
+                                      uint32_t pitch, uint32_t caseIndex);
+void AccumulateChroma422FramePrediction_Half(const uint8_t* source, int16_t* residual, uint32_t pitch,
+                                             uint32_t caseIndex);
+void AverageChroma422FramePrediction_Half(const uint8_t* source, uint8_t* destination,
+                                          const int16_t* accumulator, uint32_t pitch, uint32_t caseIndex);
+void PutChroma444FramePrediction_Half(const uint8_t* source, uint8_t* destination, const int16_t* residual,
+                                      uint32_t pitch, uint32_t caseIndex);
+void AccumulateChroma444FramePrediction_Half(const uint8_t* source, int16_t* residual, uint32_t pitch,
+                                             uint32_t caseIndex);
+void AverageChroma444FramePrediction_Half(const uint8_t* source, uint8_t* destination,
+                                          const int16_t* accumulator, uint32_t pitch, uint32_t caseIndex);
+// Field part of a frame macroblock, 4 pairs x 2 field rows (rows 2 x pitch
+// apart): caseIndex = fx + 4 x select + 8 x fy; residual rows 8 values apart.
+void PutChroma420FrameFieldPrediction_Half(const uint8_t* source, uint8_t* destination,
+                                           const int16_t* residual, uint32_t pitch, uint32_t caseIndex);
+void AccumulateChroma420FrameFieldPrediction_Half(const uint8_t* source, int16_t* residual, uint32_t pitch,
+                                                  uint32_t caseIndex);
+void AverageChroma420FrameFieldPrediction_Half(const uint8_t* source, uint8_t* destination,
+                                               const int16_t* accumulator, uint32_t pitch, uint32_t caseIndex);
+void PutChroma422FrameFieldPrediction_Half(const uint8_t* source, uint8_t* destination,
+                                           const int16_t* residual, uint32_t pitch, uint32_t caseIndex);
+void AccumulateChroma422FrameFieldPrediction_Half(const uint8_t* source, int16_t* residual, uint32_t pitch,
+                                                  uint32_t caseIndex);
+void AverageChroma422FrameFieldPrediction_Half(const uint8_t* source, uint8_t* destination,
+                                               const int16_t* accumulator, uint32_t pitch, uint32_t caseIndex);
+void PutChroma444FrameFieldPrediction_Half(const uint8_t* source, uint8_t* destination,
+                                           const int16_t* residual, uint32_t pitch, uint32_t caseIndex);
+void AccumulateChroma444FrameFieldPrediction_Half(const uint8_t* source, int16_t* residual, uint32_t pitch,
+                                                  uint32_t caseIndex);
+void AverageChroma444FrameFieldPrediction_Half(const uint8_t* source, uint8_t* destination,
+                                               const int16_t* accumulator, uint32_t pitch, uint32_t caseIndex);
+
+// Strip of a field-picture macroblock, 4 pairs x rowCount field rows (at most
+// 4; 0 or less: nothing): caseIndex = fx + 4 x select + 8 x fy; residual rows
+// 4 values apart, Cr 16 values after Cb.
+void PutChromaFieldPrediction_Half(const uint8_t* source, uint8_t* destination, const int16_t* residual,
+                                   uint32_t pitch, uint32_t caseIndex, int32_t rowCount);
+void AccumulateChromaFieldPrediction_Half(const uint8_t* source, int16_t* residual, uint32_t pitch,
+                                          uint32_t caseIndex, int32_t rowCount);
+void AverageChromaFieldPrediction_Half(const uint8_t* source, uint8_t* destination, const int16_t* accumulator,
+                                       uint32_t pitch, uint32_t caseIndex, int32_t rowCount);
+
+}  // namespace orv

@@ -1,0 +1,130 @@
+// Portable half-scale row kernels: one template per interpolation, with the
+// case (weights) as template parameters so that each of the cases is its own
+// straight path and reads only the taps of non-zero weight.
+#include <atomic>
+#include <utility>
+
+#include "recon/half/mc_kernels.h"
+
+namespace orv {
+namespace {
+
+template <int layout>
+inline ptrdiff_t ResidualIndex(int b, ptrdiff_t split) {
+  if constexpr (layout == kHalfLumaRows) {
+    return (b >> 2) * split + (b & 3);
+  } else {
+    return (b & 1) * split + (b >> 1);
+  }
+}
+
+template <int kind>
+inline void Combine(int p, int16_t* r, uint8_t* d) {
+  if constexpr (kind == kHalfPut) {
+    const int t = p + *r;
+    *d = static_cast<uint8_t>(t < 0 ? 0 : (t > 255 ? 255 : t));
+  } else if constexpr (kind == kHalfAccumulate) {
+    *r = static_cast<int16_t>(2 * int{*r} + p);
+  } else {
+    const int t = int{*r} + p;
+    *d = static_cast<uint8_t>(t < 0 ? 0 : (t > 511 ? 255 : t >> 1));
+  }
+}
+
+template <int kind, int layout, int fx, int fy>
+void FieldRow(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int16_t* residual,
+              ptrdiff_t resRowStep, ptrdiff_t split, int rows) {
+  constexpr int u = layout == kHalfChromaRows ? 2 : 1;
+  constexpr int wa = (4 - fx) * (4 - fy), wb = fx * (4 - fy), wc = (4 - fx) * fy, wd = fx * fy;
+  for (int i = 0; i < rows; ++i) {
+    const uint8_t* a = src + i * srcStep;
+    const uint8_t* c = a + srcStep;
+    int16_t* res = residual + i * resRowStep;
+    uint8_t* out = kind == kHalfAccumulate ? nullptr : dst + i * dstStep;
+    for (int b = 0; b < 8; ++b) {
+      int s = wa * a[b];
+      if constexpr (wb != 0) s += wb * a[b + u];
+      if constexpr (wc != 0) s += wc * c[b];
+      if constexpr (wd != 0) s += wd * c[b + u];
+      Combine<kind>((s + 8) >> 4, res + ResidualIndex<layout>(b, split), out ? out + b : nullptr);
+    }
+  }
+}
+
+constexpr int Log2(int n) { return n == 1 ? 0 : (n == 2 ? 1 : (n == 4 ? 2 : 3)); }
+
+template <int kind, int layout, int fx, int phase>
+void FramePhase(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int16_t* residual,
+                ptrdiff_t resRowStep, ptrdiff_t split, int pairs) {
+  constexpr int u = layout == kHalfChromaRows ? 2 : 1;
+  for (int k = 0; k < pairs; ++k) {
+    const uint8_t* l0 = src + 2 * k * srcStep;
+    for (int line = 0; line < 2; ++line) {
+      // Weights fixed by the template; the branches on them fold away.
+      const int* w = kHalfFramePhaseWeights[phase][line];
+      const int total = w[0] + w[1] + w[2] + w[3];
+      const int shift = 2 + Log2(total);
+      const int add = 2 * total;
+      int16_t* res = residual + (2 * k + line) * resRowStep;
+      uint8_t* out = kind == kHalfAccumulate ? nullptr : dst + (2 * k + line) * dstStep;
+      for (int b = 0; b < 8; ++b) {
+        int s = 0;
+        for (int i = 0; i < 4; ++i) {
+          if (w[i] == 0) continue;
+          const uint8_t* row = l0 + i * srcStep;
+          int h = (4 - fx) * row[b];
+          if constexpr (fx != 0) h += fx * row[b + u];
+          s += w[i] * h;
+        }
+        Combine<kind>((s + add) >> shift, res + ResidualIndex<layout>(b, split), out ? out + b : nullptr);
+      }
+    }
+  }
+}
+
+template <int kind, int layout, size_t... c>
+constexpr void FillFieldRow(HalfFieldRowFn (&t)[16], std::index_sequence<c...>) {
+  ((t[c] = &FieldRow<kind, layout, static_cast<int>(c & 3), static_cast<int>(c >> 2)>), ...);
+}
+template <int kind, int layout, size_t... c>
+constexpr void FillFramePhase(HalfFramePhaseFn (&t)[32], std::index_sequence<c...>) {
+  ((t[c] = &FramePhase<kind, layout, static_cast<int>(c & 3), static_cast<int>(c >> 2)>), ...);
+}
+
+template <int kind, int layout>
+constexpr void FillOne(HalfMcKernelTable& t) {
+  FillFieldRow<kind, layout>(t.fieldRow[kind][layout], std::make_index_sequence<16>());
+  FillFramePhase<kind, layout>(t.framePhase[kind][layout], std::make_index_sequence<32>());
+}
+
+constexpr HalfMcKernelTable MakePortable() {
+  HalfMcKernelTable t{};
+  t.name = "portable";
+  FillOne<kHalfPut, kHalfLumaRows>(t);
+  FillOne<kHalfPut, kHalfChromaRows>(t);
+  FillOne<kHalfAccumulate, kHalfLumaRows>(t);
+  FillOne<kHalfAccumulate, kHalfChromaRows>(t);
+  FillOne<kHalfAverage, kHalfLumaRows>(t);
+  FillOne<kHalfAverage, kHalfChromaRows>(t);
+  return t;
+}
+
+constexpr HalfMcKernelTable kPortable = MakePortable();
+
+std::atomic<const HalfMcKernelTable*>& Pinned() {
+  static std::atomic<const HalfMcKernelTable*> pinned{nullptr};
+  return pinned;
+}
+
+}  // namespace
+
+const HalfMcKernelTable& HalfMcKernelsPortable() { return kPortable; }
+
+const HalfMcKernelTable& ActiveHalfMcKernels() {
+  const HalfMcKernelTable* pinned = Pinned().load(std::memory_order_relaxed);
+  return pinned ? *pinned : kPortable;
+}
+
+void OverrideHalfMcKernels(const HalfMcKernelTable* table) { Pinned().store(table, std::memory_order_relaxed); }
+
+}  // namespace orv

@@ -1,0 +1,140 @@
+// The common body of the half-scale prediction functions.
+//
+// An entry point knows which reference each of its predictions reads and
+// where the result lands; the rest is shared by luma and chroma and by every
+// prediction kind: turn the caller's source offset and fine vector parts into
+// a prediction (whole samples and rows folded into the byte offset, the
+// fractions kept), fetch the reference area that the prediction's kernels
+// will read (in place, or an edge-extended copy when a damaged stream's
+// vector leaves the plane; recon/full/mc_source.h), and run the row kernels
+// (recon/half/mc_kernels.h) over the pieces of the block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/slice_context.h"
+#include "engine/video_stream.h"
+#include "recon/full/mc_block.h"
+#include "recon/half/mc_kernels.h"
+
+namespace orv {
+namespace halfmc {
+
+// One kernel call's piece of a block: `rows` output rows (field rows; line
+// pairs for frame-phase prediction) from block row `row`, 8 bytes from byte
+// `column`, residual from value `residual` of the macroblock's residual.
+struct Strip {
+  int row;
+  int column;
+  int rows;
+  int residual;
+};
+
+// The pieces of one prediction of a block and how their residual is laid
+// out (HalfFieldRowFn: row step and split in values).
+struct StripSet {
+  int count;
+  Strip strip[4];
+  int resRowStep;
+  int split;
+};
+
+// One prediction. `offset` is the byte offset in `plane` of the first sample
+// that block row 0 reads (the field select's line included); block rows lie
+// rowLines lines apart (2 for field rows; 1 for lines). Frame-phase
+// predictions carry the vertical phase 0..7 in fy and read lines.
+struct HalfPred {
+  McPlane plane;
+  int64_t offset;
+  int rowLines;
+  int fx, fy;
+  bool framePhase;
+};
+
+inline McPlane PlaneOf(const VideoFrame* f, bool chroma) { return chroma ? ChromaPlaneOf(f) : LumaPlaneOf(f); }
+
+// A field-row prediction from the reference field `select` (0 top, 1 bottom):
+// fine = {x, y} in quarter samples and quarter field rows of the reduced
+// plane; x >> 2 whole samples (pairs), y >> 2 whole field rows.
+inline HalfPred FieldPred(const VideoFrame* ref, bool chroma, int32_t sourceOffset, const int32_t* fine, int select) {
+  const McPlane plane = PlaneOf(ref, chroma);
+  const int64_t unit = chroma ? 2 : 1;
+  const int32_t x = fine[0], y = fine[1];
+  const int64_t offset = int64_t{sourceOffset} + unit * (x >> 2) + (2 * int64_t{y >> 2} + (select & 1)) * plane.stride;
+  return HalfPred{plane, offset, 2, x & 3, y & 3, false};
+}
+
+// A frame-phase prediction (frame prediction in frame pictures): y >> 3
+// whole line pairs, phase y & 7.
+inline HalfPred FramePred(const VideoFrame* ref, bool chroma, int32_t sourceOffset, const int32_t* fine) {
+  const McPlane plane = PlaneOf(ref, chroma);
+  const int64_t unit = chroma ? 2 : 1;
+  const int32_t x = fine[0], y = fine[1];
+  const int64_t offset = int64_t{sourceOffset} + unit * (x >> 2) + 2 * int64_t{y >> 3} * plane.stride;
+  return HalfPred{plane, offset, 1, x & 3, y & 7, true};
+}
+
+// The co-located samples of `ref` (zero vector), rows rowLines lines apart.
+inline HalfPred ZeroPred(const VideoFrame* ref, bool chroma, int32_t offset, int rowLines) {
+  return HalfPred{PlaneOf(ref, chroma), offset, rowLines, 0, 0, false};
+}
+
+// Where a block lands in the current picture: rows rowLines lines apart,
+// starting lineOffset lines below destinationOffset.
+inline McTarget TargetOf(const SliceContext* c, bool chroma, int32_t destinationOffset, int rowLines,
+                         int lineOffset = 0) {
+  const VideoFrame* f = c->stream->currentFrame;
+  return MakeMcTarget(chroma ? f->chroma : f->luma, destinationOffset, rowLines, lineOffset);
+}
+
+// Runs one kind of kernel (HalfMcKind) for prediction p over the pieces of
+// `set`; the destination is not touched by accumulate.
+void RunStrips(int kind, bool chroma, const HalfPred& p, const StripSet& set, const McTarget& target,
+               int16_t* residual);
+
+// --- Picture state ------------------------------------------------------------
+
+inline const VideoFrame* Forward(const SliceContext* c) { return c->stream->forwardReference; }
+inline const VideoFrame* Backward(const SliceContext* c) { return c->stream->backwardReference; }
+inline const VideoFrame* Current(const SliceContext* c) { return c->stream->currentFrame; }
+inline int Select(const SliceContext* c, int r, int s) { return c->macroblock.motionVerticalFieldSelect[r][s] & 1; }
+
+// Parity of the field picture being decoded (0 top, 1 bottom).
+inline int FieldParity(const SliceContext* c) { return c->stream->pictureStructure == 2 ? 1 : 0; }
+inline bool InSecondField(const SliceContext* c) { return c->stream->secondField != 0; }
+
+// In the second field of a P field picture a vector whose field select names
+// the other parity reads the first field of the picture being decoded.
+inline bool UsesCurrentFrame(const SliceContext* c, int select) {
+  return c->stream->pictureCodingType == 2 && InSecondField(c) && (select & 1) != FieldParity(c);
+}
+
+// --- The kernels under their raw-pointer names ---------------------------------
+
+// A field-row kernel addressed as the named kernels are: source on a
+// top-field row, caseIndex = fx + 4 x field select + 8 x fy (> 31: nothing).
+inline void NamedFieldRows(int kind, bool chroma, const uint8_t* source, uint8_t* destination,
+                           const int16_t* residual, int64_t pitch, uint32_t caseIndex, int rows, int resRowStep,
+                           int split) {
+  if (caseIndex > 31 || rows <= 0) return;
+  const int fx = static_cast<int>(caseIndex & 3), select = static_cast<int>((caseIndex >> 2) & 1);
+  const int fy = static_cast<int>(caseIndex >> 3);
+  // The put and average kernels only read the residual.
+  ActiveHalfMcKernels().fieldRow[kind][chroma ? kHalfChromaRows : kHalfLumaRows][fx + 4 * fy](
+      source + select * pitch, static_cast<ptrdiff_t>(2 * pitch), destination, static_cast<ptrdiff_t>(2 * pitch),
+      const_cast<int16_t*>(residual), resRowStep, split, rows);
+}
+
+// A frame-phase kernel: caseIndex = fx + 4 x phase (> 31: nothing).
+inline void NamedFramePhase(int kind, bool chroma, const uint8_t* source, uint8_t* destination,
+                            const int16_t* residual, int64_t pitch, uint32_t caseIndex, int pairs, int resRowStep,
+                            int split) {
+  if (caseIndex > 31) return;
+  ActiveHalfMcKernels().framePhase[kind][chroma ? kHalfChromaRows : kHalfLumaRows][caseIndex](
+      source, static_cast<ptrdiff_t>(pitch), destination, static_cast<ptrdiff_t>(pitch),
+      const_cast<int16_t*>(residual), resRowStep, split, pairs);
+}
+
+}  // namespace halfmc
+}  // namespace orv

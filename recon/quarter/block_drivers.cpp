@@ -1,0 +1,129 @@
+// Quarter-scale intra and inter-residual drivers.
+#include "recon/quarter/block_drivers.h"
+
+#include <cstdint>
+
+#include "block/block_order.h"
+#include "engine/slice_context.h"
+#include "engine/video_stream.h"
+#include "recon/quarter/quarter_idct.h"
+
+namespace orv {
+namespace {
+
+int BlockCount(const VideoStream& s) {
+  const int n = s.blocksPerMacroblock;
+  return n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
+}
+
+bool BlockFlag(uint32_t mask, int k) { return (mask & (0x80000000u >> k)) != 0; }
+
+// True when `rows` plane rows from `row` and `bytes` bytes from `column` lie
+// inside the plane.
+bool AreaInside(const VideoPlane& p, int64_t row, int rows, int64_t column, int bytes) {
+  if (p.data == nullptr || p.stride <= 0 || row < 0 || column < 0) return false;
+  const int64_t planeRows = p.size / p.stride;
+  return row + rows <= planeRows && column + bytes <= p.stride;
+}
+
+}  // namespace
+
+void ReconstructIntraMb_Quarter(SliceContext* c) {
+  const VideoStream& s = *c->stream;
+  const VideoFrame& f = *s.currentFrame;
+  const MacroblockRecord& mb = c->macroblock;
+  const bool field = s.pictureStructure == 1 || s.pictureStructure == 2;
+  const int parity = s.pictureStructure == 2 ? 1 : 0;
+  const bool fieldDct = !field && mb.dctType == 1;
+  const int chromaFormat = s.chromaFormat;
+  const bool callback = s.userCallback != nullptr;
+
+  const int64_t lumaX = c->lumaX, lumaY = c->lumaY;
+  const int64_t ls = f.luma.stride, cs = f.chroma.stride;
+  const int64_t cx = chromaFormat == 3 ? 4 * lumaX : 2 * lumaX;
+  const int64_t cy = chromaFormat == 1 ? lumaY : 2 * lumaY;
+  // The whole area the macroblock may touch; field pictures span twice the
+  // rows (one field's rows of them).
+  const int lumaRows = field ? 8 : 4;
+  const int chromaRows = chromaFormat == 1 ? lumaRows / 2 : lumaRows;
+  const int chromaBytes = chromaFormat == 3 ? 8 : 4;
+  if (!AreaInside(f.luma, 2 * lumaY, lumaRows, 2 * lumaX, 4) ||
+      !AreaInside(f.chroma, cy, chromaRows, cx, chromaBytes))
+    return;
+
+  const int n = BlockCount(s);
+  for (int k = 0; k < n; ++k) {
+    const bool chroma = k >= 4;
+    const int j = k - 4;
+    const int h = chroma ? (j >> 1) & 1 : k >> 1;
+    const bool fieldRows = field || (fieldDct && (!chroma || chromaFormat != 1));
+    const int64_t stride = chroma ? cs : ls;
+    const int64_t base = chroma ? cy : 2 * lumaY;
+    const int64_t x = chroma ? cx + 4 * (j >> 2) + (j & 1) : 2 * lumaX + 2 * (k & 1);
+    int64_t row;
+    int64_t pitch = 2 * stride;
+    if (field) {
+      row = base + 4 * h + parity;
+    } else if (fieldRows) {
+      row = base + h;
+    } else {
+      row = base + 2 * h;
+      pitch = stride;
+    }
+    uint8_t* dst = (chroma ? f.chroma.data : f.luma.data) + row * stride + x;
+    const int p = static_cast<int>(pitch);
+    if (callback) {
+      QuarterIntraKernelsTrue[(fieldRows ? 1 : 0) + (chroma ? 2 : 0)](c->callbackEvent.blockCoefficients[k], dst, p);
+    } else {
+      const int low = BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0;
+      QuarterIntraKernels[low + (fieldRows ? 2 : 0) + (chroma ? 4 : 0)](mb.coefficients[k], dst, p);
+    }
+  }
+}
+
+void ComputeInterResidual_Quarter(SliceContext* c) {
+  const VideoStream& s = *c->stream;
+  MacroblockRecord& mb = c->macroblock;
+  const int n = BlockCount(s);
+  const bool field = s.pictureStructure == 1 || s.pictureStructure == 2;
+  const bool fieldDct = !field && mb.dctType == 1;
+  const bool callback = s.userCallback != nullptr;
+  const uint8_t* order = s.blockOrderTable != nullptr ? s.blockOrderTable
+                                                      : BlockOrderRow(s.pictureStructure, s.chromaFormat);
+  if (fieldDct) order += n;
+  int16_t* area = &mb.coefficients[0][0];
+
+  for (int k = 0; k < n; ++k) {
+    const bool chroma = k >= 4;
+    const uint8_t t = order[k];
+    // Chroma of 4:2:0 (6 blocks) is always frame-coded.
+    const bool interleave = fieldDct && (!chroma || n > 6);
+    const bool fieldRows = field || (fieldDct && (!chroma || n > 6));
+    // Slots stay inside the 12-slot areas whatever the order row holds.
+    const int slot = BlockOrderSlot(t) < kMaxBlocksPerMacroblock ? BlockOrderSlot(t) : kMaxBlocksPerMacroblock - 1;
+    const int odd = BlockOrderOdd(t);
+    int16_t* residual = c->reducedResidual + 4 * slot + 2 * odd;
+    // An interleaved column reaches 6 values past its start (rows 4 apart).
+    if (interleave && 4 * slot + 2 * odd + 6 > 4 * kMaxBlocksPerMacroblock)
+      residual = c->reducedResidual + 4 * kMaxBlocksPerMacroblock - 6;
+    const int rowPitch = interleave ? 4 : 2;
+
+    if (!BlockFlag(mb.codedBlockMask, k)) {
+      residual[0] = residual[1] = 0;
+      residual[rowPitch] = residual[rowPitch + 1] = 0;
+      continue;
+    }
+    if (callback) {
+      IdctResidualTrue_Quarter(c->callbackEvent.blockCoefficients[k], fieldRows, residual, rowPitch);
+      continue;
+    }
+    unsigned place = 64u * static_cast<unsigned>(slot) + (odd ? 8u : 0u);
+    const unsigned span = interleave ? 120u : 64u;
+    if (place + span > 64u * kMaxBlocksPerMacroblock) place = 64u * kMaxBlocksPerMacroblock - span;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(area + place) | (interleave ? 1u : 0u);
+    const int low = BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0;
+    QuarterInterKernels[low + (fieldRows ? 2 : 0)](address, residual);
+  }
+}
+
+}  // namespace orv

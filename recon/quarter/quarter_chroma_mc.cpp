@@ -1,0 +1,269 @@
+// Quarter-scale chroma prediction entry points, 4:4:4, 4:2:2 and 4:2:0.
+#include "recon/quarter/quarter_mc.h"
+
+#include "recon/quarter/quarter_mc_wrappers.h"
+
+namespace orv {
+
+namespace qmc {
+// Residual maps: q x comp + (c >> 1) x colPair + (r >> 1) x rowPair + (r & 1) x rowOdd + (c & 1)
+// Chroma from value 16. Frame pictures: each component one or two columns of
+// 2 values per row (4:4:4 Cb 4-5 left, 6-7 right, Cr 8-11; 4:2:2 Cb 4-5,
+// Cr 6-7; 4:2:0 Cb 4, Cr 5). Field pictures: bitstream order, Cb and Cr of a
+// quadrant one block apart (4:4:4 blocks 4/5 top left, 6/7 bottom left,
+// 8/9 top right, 10/11 bottom right; 4:2:2 4/5 over 6/7; 4:2:0 4/5).
+inline constexpr Component kChroma444 = {true, 4, 4, 4, 16, {16, 8, 4, 2}, {16, 8, 0, 4}, {4, 16, 8, 2}};
+inline constexpr Component kChroma422 = {true, 2, 4, 4, 16, {8, 0, 4, 2}, {8, 0, 0, 4}, {4, 0, 8, 2}};
+inline constexpr Component kChroma420 = {true, 2, 2, 2, 16, {4, 0, 0, 2}, {4, 0, 0, 0}, {4, 0, 0, 2}};
+}  // namespace qmc
+
+void PredictChroma444FrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FrameFwd<qmc::kChroma444>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma444FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FrameBwd<qmc::kChroma444>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma444FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine) {
+  qmc::FrameBidir<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma444FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                           const int32_t* fine) {
+  qmc::FrameFieldFwd<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma444FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                           const int32_t* fine) {
+  qmc::FrameFieldBwd<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma444FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                             const int32_t* fine) {
+  qmc::FrameFieldBidir<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma444FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                            const int32_t* fine) {
+  qmc::FrameDualPrime<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void CopySkippedChroma444Frame_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::CopySkippedFrame<qmc::kChroma444>(context, destinationOffset); }
+
+void AddZeroMvChroma444Frame_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::AddZeroMvFrame<qmc::kChroma444>(context, destinationOffset); }
+
+void PredictChroma444FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FieldFwd<qmc::kChroma444>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma444FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                                   const int32_t* fine) {
+  qmc::FieldFromCurrentFrame<qmc::kChroma444>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma444FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FieldBwd<qmc::kChroma444>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma444FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine) {
+  qmc::FieldBidir<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma444Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                          const int32_t* fine) {
+  qmc::Field16x8Fwd<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma444Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                          const int32_t* fine) {
+  qmc::Field16x8Bwd<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma444Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                            const int32_t* fine) {
+  qmc::Field16x8Bidir<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma444FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                            const int32_t* fine) {
+  qmc::FieldDualPrime<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void CopySkippedChroma444Field_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::CopySkippedField<qmc::kChroma444>(context, destinationOffset); }
+
+void AddZeroMvChroma444Field_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::AddZeroMvField<qmc::kChroma444>(context, destinationOffset); }
+
+void PredictChroma422FrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FrameFwd<qmc::kChroma422>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma422FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FrameBwd<qmc::kChroma422>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma422FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine) {
+  qmc::FrameBidir<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma422FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                           const int32_t* fine) {
+  qmc::FrameFieldFwd<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma422FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                           const int32_t* fine) {
+  qmc::FrameFieldBwd<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma422FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                             const int32_t* fine) {
+  qmc::FrameFieldBidir<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma422FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                            const int32_t* fine) {
+  qmc::FrameDualPrime<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void CopySkippedChroma422Frame_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::CopySkippedFrame<qmc::kChroma422>(context, destinationOffset); }
+
+void AddZeroMvChroma422Frame_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::AddZeroMvFrame<qmc::kChroma422>(context, destinationOffset); }
+
+void PredictChroma422FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FieldFwd<qmc::kChroma422>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma422FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                                   const int32_t* fine) {
+  qmc::FieldFromCurrentFrame<qmc::kChroma422>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma422FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FieldBwd<qmc::kChroma422>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma422FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine) {
+  qmc::FieldBidir<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma422Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                          const int32_t* fine) {
+  qmc::Field16x8Fwd<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma422Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                          const int32_t* fine) {
+  qmc::Field16x8Bwd<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma422Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                            const int32_t* fine) {
+  qmc::Field16x8Bidir<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma422FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                            const int32_t* fine) {
+  qmc::FieldDualPrime<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void CopySkippedChroma422Field_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::CopySkippedField<qmc::kChroma422>(context, destinationOffset); }
+
+void AddZeroMvChroma422Field_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::AddZeroMvField<qmc::kChroma422>(context, destinationOffset); }
+
+void PredictChroma420FrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FrameFwd<qmc::kChroma420>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma420FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FrameBwd<qmc::kChroma420>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma420FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine) {
+  qmc::FrameBidir<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma420FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                           const int32_t* fine) {
+  qmc::FrameFieldFwd<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma420FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                           const int32_t* fine) {
+  qmc::FrameFieldBwd<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma420FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                             const int32_t* fine) {
+  qmc::FrameFieldBidir<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma420FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                            const int32_t* fine) {
+  qmc::FrameDualPrime<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void CopySkippedChroma420Frame_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::CopySkippedFrame<qmc::kChroma420>(context, destinationOffset); }
+
+void AddZeroMvChroma420Frame_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::AddZeroMvFrame<qmc::kChroma420>(context, destinationOffset); }
+
+void PredictChroma420FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FieldFwd<qmc::kChroma420>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma420FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                                   const int32_t* fine) {
+  qmc::FieldFromCurrentFrame<qmc::kChroma420>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma420FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FieldBwd<qmc::kChroma420>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictChroma420FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine) {
+  qmc::FieldBidir<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma420Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                          const int32_t* fine) {
+  qmc::Field16x8Fwd<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma420Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                          const int32_t* fine) {
+  qmc::Field16x8Bwd<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma420Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                            const int32_t* fine) {
+  qmc::Field16x8Bidir<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictChroma420FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                            const int32_t* fine) {
+  qmc::FieldDualPrime<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void CopySkippedChroma420Field_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::CopySkippedField<qmc::kChroma420>(context, destinationOffset); }
+
+void AddZeroMvChroma420Field_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::AddZeroMvField<qmc::kChroma420>(context, destinationOffset); }
+
+}  // namespace orv

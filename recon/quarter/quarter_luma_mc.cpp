@@ -1,0 +1,99 @@
+// Quarter-scale luma prediction entry points.
+#include "recon/quarter/quarter_mc.h"
+
+#include "recon/quarter/quarter_mc_wrappers.h"
+
+namespace orv {
+
+namespace qmc {
+// Residual maps: q x comp + (c >> 1) x colPair + (r >> 1) x rowPair + (r & 1) x rowOdd + (c & 1)
+// Luma: frame pictures in column order (blocks 0-1 left, 2-3 right, 2 values
+// per row); one field of a frame macroblock is rows 0, 2 or 1, 3 of it;
+// field pictures in bitstream order (0 1 / 2 3).
+inline constexpr Component kLuma = {false, 4, 4, 4, 0, {0, 8, 4, 2}, {0, 8, 0, 4}, {0, 4, 8, 2}};
+}  // namespace qmc
+
+void PredictLumaFrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                 const int32_t* fine) {
+  qmc::FrameFwd<qmc::kLuma>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictLumaFrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                 const int32_t* fine) {
+  qmc::FrameBwd<qmc::kLuma>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictLumaFrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                   const int32_t* fine) {
+  qmc::FrameBidir<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictLumaFrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FrameFieldFwd<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictLumaFrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                      const int32_t* fine) {
+  qmc::FrameFieldBwd<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictLumaFrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                        const int32_t* fine) {
+  qmc::FrameFieldBidir<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictLumaFrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                       const int32_t* fine) {
+  qmc::FrameDualPrime<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void CopySkippedLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::CopySkippedFrame<qmc::kLuma>(context, destinationOffset); }
+
+void AddZeroMvLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::AddZeroMvFrame<qmc::kLuma>(context, destinationOffset); }
+
+void PredictLumaFieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                 const int32_t* fine) {
+  qmc::FieldFwd<qmc::kLuma>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictLumaFieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                              const int32_t* fine) {
+  qmc::FieldFromCurrentFrame<qmc::kLuma>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictLumaFieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                 const int32_t* fine) {
+  qmc::FieldBwd<qmc::kLuma>(context, referenceOffset, destinationOffset, fine);
+}
+
+void PredictLumaFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                   const int32_t* fine) {
+  qmc::FieldBidir<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictLumaField16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine) {
+  qmc::Field16x8Fwd<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictLumaField16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                     const int32_t* fine) {
+  qmc::Field16x8Bwd<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictLumaField16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                       const int32_t* fine) {
+  qmc::Field16x8Bidir<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void PredictLumaFieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
+                                       const int32_t* fine) {
+  qmc::FieldDualPrime<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+}
+
+void CopySkippedLumaField_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::CopySkippedField<qmc::kLuma>(context, destinationOffset); }
+
+void AddZeroMvLumaField_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::AddZeroMvField<qmc::kLuma>(context, destinationOffset); }
+
+}  // namespace orv

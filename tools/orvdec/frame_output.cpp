@@ -1,0 +1,139 @@
+#include "orvdec/frame_output.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <strings.h>
+
+namespace orvdec {
+namespace {
+
+constexpr uint32_t FourCC(char a, char b, char c, char d) {
+  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+}
+
+constexpr uint32_t kYuy2 = FourCC('Y', 'U', 'Y', '2');
+constexpr uint32_t kUyvy = FourCC('U', 'Y', 'V', 'Y');
+constexpr uint32_t kYv12 = FourCC('Y', 'V', '1', '2');
+constexpr uint32_t kYvu9 = FourCC('Y', 'V', 'U', '9');
+
+struct NamedFormat {
+  const char* name;
+  uint32_t format;
+};
+constexpr NamedFormat kFormats[] = {{"15", 15},     {"16", 16},     {"24", 24},     {"32", 32},
+                                    {"yuy2", kYuy2}, {"uyvy", kUyvy}, {"yv12", kYv12}, {"yvu9", kYvu9}};
+
+struct NamedKind {
+  const char* name;
+  unsigned kind;
+};
+constexpr NamedKind kKinds[] = {{"bmp", 1}, {"raw", 2}, {"jpeg", 3}, {"jpg", 3}};
+
+int64_t RoundUp(int64_t v, int64_t to) { return (v + to - 1) / to * to; }
+
+}  // namespace
+
+const char kFrameOutputUsage[] =
+    "[--save bmp|raw|jpeg DIR] [--convert 15|16|24|32|yuy2|uyvy|yv12|yvu9 [--rgb-order]]";
+
+int ParseFrameOutputOption(int argc, char** argv, int i, FrameOutputOptions* options) {
+  const char* arg = argv[i];
+  if (std::strcmp(arg, "--rgb-order") == 0) {
+    options->rgbOrder = true;
+    return 1;
+  }
+  if (std::strcmp(arg, "--save") == 0) {
+    if (i + 2 >= argc) {
+      std::fprintf(stderr, "orvdec: --save needs a kind (bmp, raw, jpeg) and a directory\n");
+      return -1;
+    }
+    for (const NamedKind& k : kKinds) {
+      if (strcasecmp(argv[i + 1], k.name) == 0) {
+        options->saveKind = k.kind;
+        options->saveDirectory = argv[i + 2];
+        return 3;
+      }
+    }
+    std::fprintf(stderr, "orvdec: --save: unknown kind '%s' (bmp, raw, jpeg)\n", argv[i + 1]);
+    return -1;
+  }
+  if (std::strcmp(arg, "--convert") == 0) {
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "orvdec: --convert needs a format\n");
+      return -1;
+    }
+    for (const NamedFormat& f : kFormats) {
+      if (strcasecmp(argv[i + 1], f.name) == 0) {
+        options->convertFormat = int(f.format);
+        return 2;
+      }
+    }
+    std::fprintf(stderr, "orvdec: --convert: unknown format '%s' (15, 16, 24, 32, yuy2, uyvy, yv12, yvu9)\n",
+                 argv[i + 1]);
+    return -1;
+  }
+  return 0;
+}
+
+int PrepareFrameOutput(const FrameOutputOptions& options) {
+  if (options.saveKind == 0) return 0;
+  std::error_code error;
+  std::filesystem::create_directories(options.saveDirectory, error);
+  if (error || !std::filesystem::is_directory(options.saveDirectory)) {
+    std::fprintf(stderr, "orvdec: --save: cannot create directory %s\n", options.saveDirectory.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int SaveFrame(const FrameOutputOptions& options, VideoFrame* frame) {
+  if (options.saveKind == 0) return 0;
+  char name[16];
+  std::snprintf(name, sizeof name, "%06d", frame->displayNumber);
+  const std::string base = (std::filesystem::path(options.saveDirectory) / name).string();
+  return orvSaveVideoFrameToFile(frame, base.c_str(), options.saveKind);
+}
+
+int ConvertFrame(const FrameOutputOptions& options, VideoFrame* frame, std::vector<uint8_t>* out) {
+  const int64_t w = frame->luma.width, h = frame->luma.height;
+  const int flags = 7 | (options.rgbOrder ? 8 : 0);
+  const uint32_t format = uint32_t(options.convertFormat);
+  const bool planar = format == kYv12 || format == kYvu9;
+  int64_t rowBytes;  // bytes of one output row of the first plane
+  switch (format) {
+    case 15:
+    case 16: rowBytes = 2 * w; break;
+    case 24: rowBytes = 3 * w; break;
+    case 32: rowBytes = 4 * w; break;
+    case kYuy2:
+    case kUyvy: rowBytes = 4 * ((w + 1) / 2); break;
+    default: rowBytes = w; break;
+  }
+  // Room for what the kernels write: whole pixel pairs and groups of four,
+  // one more row for 4:2:0 frames of odd height.
+  const int64_t pitch = RoundUp(std::max<int64_t>(4 * RoundUp(w, 4), 16), 16);
+  const int64_t rows = RoundUp(h, 2);
+  const int64_t d = format == kYvu9 ? 4 : 2;
+  const int64_t chromaPitch = pitch / d;
+  const int64_t chromaRows = planar ? h / d : 0;
+  std::vector<uint8_t> buffer(size_t(pitch * rows + 2 * chromaPitch * (chromaRows + 1)), 0);
+  uint8_t* cr = planar ? buffer.data() + pitch * rows : nullptr;
+  uint8_t* cb = planar ? cr + chromaPitch * (chromaRows + 1) : nullptr;
+  const int result = orvConvertVideoFrameEx(frame, int(format), buffer.data(), cr, cb, int(pitch), flags);
+  if (result != 0) return result;
+
+  const int64_t chromaWidth = planar ? (w + d - 1) / d : 0;
+  out->resize(size_t(rowBytes * h + 2 * chromaWidth * chromaRows));
+  uint8_t* to = out->data();
+  for (int64_t r = 0; r < h; ++r, to += rowBytes) std::memcpy(to, buffer.data() + r * pitch, size_t(rowBytes));
+  for (const uint8_t* plane : {cr, cb}) {
+    if (plane == nullptr) continue;
+    for (int64_t r = 0; r < chromaRows; ++r, to += chromaWidth)
+      std::memcpy(to, plane + r * chromaPitch, size_t(chromaWidth));
+  }
+  return 0;
+}
+
+}  // namespace orvdec
