@@ -6,7 +6,7 @@
 #include "block/block_order.h"
 #include "engine/bit_reader.h"
 #include "engine/chunk_buffer.h"
-#include "engine/decode_loop_index.h"
+#include "engine/index_table.h"
 #include "engine/dispatch.h"
 #include "engine/frame_store.h"
 #include "engine/headers/headers.h"
@@ -114,7 +114,11 @@ bool Allowed(const Loop& loop, const VideoFrame* frame) {
 // The stream has ended: one held frame per call, then ErrNoFrame.
 int Flush(Loop& loop) {
   VideoStream* s = loop.stream;
-  if (loop.order != Order::kToTarget && s->state == StreamStateEnded) FinishOnTheFlyIndex(s);
+  if (loop.order != Order::kToTarget && s->state == StreamStateEnded) {
+    // The clock at the end: the time reached in stream order; display order
+    // keeps no running time, so there the pictures count it.
+    PrescanFinish(s, loop.order == Order::kStream ? s->currentTime : s->pictureCount * s->framePeriod);
+  }
   for (;;) {
     VideoFrame* candidate = nullptr;
     if (s->currentFrame != nullptr && s->currentFrame != s->backwardReference && Allowed(loop, s->currentFrame)) {
@@ -163,7 +167,6 @@ Next StartPicture(Loop& loop) {
   SetFramePeriod(s);
   const int prepared = PrepareFrameStore(s);
   ParsePictureHeader(s);
-  if (loop.order != Order::kToTarget) IndexPictureHeader(s);
   if (prepared == ErrNoMemory) return Return(loop, ErrNoMemory);
   // Without working frames (no valid sequence yet, a size the frames cannot
   // take) the picture is passed over.
@@ -225,19 +228,23 @@ Next DecidePicture(Loop& loop) {
   if (type < 1 || type > 4 || s->pictureCorrupt || s->sequenceCorrupt || !FrameStoreReady(s)) {
     return Next::kSkip;
   }
+  const bool field = IsFieldPicture(s);
   if (s->skipSecondField != 0) {
     --s->skipSecondField;
-    return Next::kSkip;
+    // Only a field of the other parity is the partner of the ignored field.
+    if (field && s->pictureStructure != s->firstFieldStructure) return Next::kSkip;
   }
-  const bool field = IsFieldPicture(s);
-  // A frame picture cannot complete a field pair: the pair is broken.
-  if (s->secondField && !field) s->secondField = 0;
+  // Only a field of the other parity completes a pair; a frame picture or a
+  // field of the same parity begins a new picture (the partner was lost).
+  if (s->secondField && (!field || s->pictureStructure == s->firstFieldStructure)) s->secondField = 0;
+  if (field && s->secondField == 0) s->firstFieldStructure = s->pictureStructure;
 
   SelectMacroblockDecoder(s);
   const bool firstPart = s->secondField == 0;
   bool wanted = true;
   if (firstPart) {
     AdvanceReferenceFrames(s);
+    if (loop.order != Order::kToTarget) PrescanRecordPicture(s, s->currentTime);
     if (loop.order == Order::kStream) s->outputFrame = s->currentFrame;
     if (loop.order == Order::kDisplay && s->currentFrame != nullptr) StampDisplayTime(s);
     if (s->currentFrame != nullptr) s->currentFrame->startPosition = s->pictureStartPosition;
@@ -300,20 +307,20 @@ Next Dispatch(Loop& loop, int code) {
         }
       }
       if (!s->secondField) s->pictureStartPosition = GetChunkStartPosition(s);
-      if (loop.order != Order::kToTarget) IndexPictureStartCode(s);
+      if (loop.order != Order::kToTarget) PrescanRecordUnit(s, code);
       return StartPicture(loop);
     case kUserDataStartCode:
       ParseUserData(s);
       break;
     case kSequenceHeaderCode:
-      if (loop.order != Order::kToTarget) IndexSequenceHeader(s);
+      if (loop.order != Order::kToTarget) PrescanRecordUnit(s, code);
       ParseSequenceHeader(s);
       s->sequenceScalableExtension.scalableExtensionPresent = 0;
       s->secondField = 0;
       s->skipSecondField = 0;
       break;
     case kExtensionStartCode:
-      if (loop.order != Order::kToTarget) IndexExtension(s);
+      if (loop.order != Order::kToTarget) PrescanRecordUnit(s, code);
       ParseExtension(s);
       TakeRepeatedField(loop);
       break;
@@ -321,7 +328,7 @@ Next Dispatch(Loop& loop, int code) {
       s->state = StreamStateEnded;
       break;
     case kGroupStartCode:
-      if (loop.order != Order::kToTarget) IndexGopHeader(s);
+      if (loop.order != Order::kToTarget) PrescanRecordUnit(s, code);
       ParseGopHeader(s);
       // Temporal references restart with every GOP: until a picture brings a
       // time again, an anchor of the previous GOP must not date the new
@@ -391,7 +398,7 @@ int Run(VideoStream* stream, Order order, int32_t target) {
   Loop loop{stream, order, target, false, 0};
   // While prescan is on, the display-order and stream-order loops build the
   // index as they go (a table that cannot be made is simply not built).
-  if (order != Order::kToTarget) StartOnTheFlyIndex(stream);
+  if (order != Order::kToTarget) StartPrescanIndex(stream, kIndexInitialCapacity);
   try {
     return Walk(loop);
   } catch (const StreamJump&) {

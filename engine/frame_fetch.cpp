@@ -9,9 +9,9 @@ int StepWithFetchHook(VideoStream* stream, FetchFrameFn fetch) {
   if (fetch == nullptr) return ErrNotSupported;
   const int32_t before = stream->state;
   if (before != StreamStateDataEnded && before != StreamStateEnded) stream->state = StreamStateDecoding;
-  // Frames come straight from the loop; the frame buffer, once configured,
-  // sits between the loop and the host here.
-  const int result = fetch(stream, nullptr);
+  // Frames come straight from the loop; a configured frame buffer sits
+  // between the loop and the host and hands out its current frame.
+  const int result = FrameBufferConfigured(stream) ? StepFrameBufferForward(stream, fetch) : fetch(stream, nullptr);
   if (stream->state == StreamStateDecoding || stream->state == StreamStateCreated) stream->state = StreamStateIdle;
   return result;
 }

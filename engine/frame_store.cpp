@@ -80,6 +80,9 @@ int PrepareFrameStore(VideoStream* stream) {
 
   if (stream->memoryManagerCount != stream->slotPool.count) InitSlotPool(&stream->slotPool, stream->memoryManagerCount);
   stream->storeReduceCoefficient = stream->reduceCoefficient;
+  // The frame buffer's ring follows the working frames. A ring that cannot
+  // be made is reported by the step that needs it (ErrNoMemory).
+  if (FrameBufferNeedsBuild(stream)) AllocFrameBuffer(stream);
   return 0;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/bit_reader.h"
-#include "engine/decode_loop_index.h"
+#include "engine/index_table.h"
 #include "engine/headers/headers.h"
 #include "engine/source_adapter.h"
 #include "engine/stream_parameters.h"
@@ -191,6 +191,7 @@ int DestroyStreamEngine(VideoStream* stream) {
     FreeVideoFrame(frame);
     frame = nullptr;
   }
+  FreeFrameBuffer(stream);
   ClearSlotPool(&stream->slotPool);
 
   stream->forwardReference = nullptr;

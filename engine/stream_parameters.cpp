@@ -35,23 +35,9 @@ void ForEachWorker(VideoStream* stream, Fn&& fn) {
   }
 }
 
-// A table that prescan was still building is dropped whole: its entry arrays
-// and its Edit arrays are freed and every field zeroed, which also switches
-// prescan off. Both prescan setters free the Edit arrays: zeroing the table
-// with them still allocated would lose them.
-void DiscardPartialIndexTable(IndexTable* table) {
-  FreeMemory(table->firstFrame);
-  FreeMemory(table->decodeNumber);
-  FreeMemory(table->time);
-  FreeMemory(table->seqHeaderPos);
-  FreeMemory(table->quantMatrixPos);
-  FreeMemory(table->picturePos);
-  FreeMemory(table->gopPos);
-  FreeMemory(table->editPictureType);
-  FreeMemory(table->editDisplayOrder);
-  FreeMemory(table->editRestartPicture);
-  *table = IndexTable{};
-}
+// A table that prescan was still building is dropped whole by
+// DiscardPartialIndexTable (engine/index_table.h): entry and Edit arrays
+// freed, every field zeroed, which also switches prescan off.
 
 int SetPrescanCommon(VideoStream* stream, int on) {
   if (on == 1) {

@@ -25,15 +25,7 @@ int GetTimePosition(VideoStream*, double*) { return ErrNotSupported; }  // STUB
 int RoundFrameRangeToIndexEntries(VideoStream*, int*, int*) { return ErrNotSupported; }  // STUB
 int GetSequenceHeader(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
 int SwapBufferWords(VideoStream*) { return ErrNotSupported; }  // STUB
-int SetFrameBufferSize(VideoStream*, int, int) { return ErrNotSupported; }  // STUB
-int GetFrameBufferSize(VideoStream*, int*, int*) { return ErrNotSupported; }  // STUB
-int GetFrameBufferUtilization(VideoStream*, int*, int*) { return ErrNotSupported; }  // STUB
-int GetBufferedFrame(VideoStream*, VideoFrame**, int) { return ErrNotSupported; }  // STUB
-int BuildIndexTable(VideoStream*) { return ErrNotSupported; }  // STUB
 int BuildIndexTableEdit(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int ReadIndexFile(VideoStream*, const char*) { return ErrNotSupported; }  // STUB
-int WriteIndexFile(VideoStream*, const char*) { return ErrNotSupported; }  // STUB
-int IsStreamIndexed(VideoStream*) { return ErrNotSupported; }  // STUB
 int AdjustSpeed(VideoStream*, int) { return ErrNotSupported; }  // STUB
 
 }  // namespace orv

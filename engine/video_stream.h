@@ -20,8 +20,10 @@
 #include <cstdint>
 
 #include "engine/headers/header_records.h"
+#include "engine/index_table.h"
 #include "engine/slice_context.h"
 #include "engine/slot_pool.h"
+#include "frame/frame_buffer.h"
 #include "orvvid.h"
 
 namespace orv {
@@ -43,19 +45,7 @@ inline constexpr int32_t kDefaultVideoStreamId = VideoStreamIdFirst;  // 0xE0
 // Blocks of the record.
 // ---------------------------------------------------------------------------
 
-// Copies of decoded frames around the current one.
-struct FrameBuffer {
-  int32_t resetOnSeek;        // 1: seeks empty the buffer (stream flags bit 1)
-  int32_t state;              // 0 none, 1 reset, 2 first fill, 3 backward refill, 4 full, 5 draining
-  int32_t forwardSize;
-  int32_t forwardFill;
-  int32_t builtForwardSize;
-  int32_t backwardSize;
-  int32_t backwardFill;
-  int32_t builtBackwardSize;
-  VideoFrame** slots;         // the ring, addressed -backwardSize..forwardSize
-  VideoFrame** frames;        // every frame of the ring, owned
-};
+// FrameBuffer, copies of decoded frames around the current one: frame/frame_buffer.h.
 
 // SlotPool, the output slots of direct output: engine/slot_pool.h.
 
@@ -81,39 +71,7 @@ struct FrameListState {
   int32_t* frameList;         // the stream's own copy of the host's list
 };
 
-// One entry per I picture with the positions needed to restart there, and a
-// summary of the stream. The arrays are owned by the stream.
-struct IndexTable {
-  int32_t prescan;
-  int32_t indexed;            // 1 when the table is complete
-  int32_t streamType;
-  int32_t width;
-  int32_t height;
-  int32_t chromaFormat;
-  int32_t frameCount;
-  float frameRate;            // current frame rate; 30.0 until a picture header sets it
-  float duration;
-  int32_t bitRate;
-  int32_t maxEntrySpacing;
-  int32_t capacity;
-  int32_t entryCount;
-  int32_t* firstFrame;
-  int32_t* decodeNumber;
-  double* time;
-  StreamPosition* seqHeaderPos;
-  StreamPosition* quantMatrixPos;
-  StreamPosition* picturePos;
-  StreamPosition* gopPos;
-  int32_t* editPictureType;
-  int32_t* editDisplayOrder;
-  int32_t* editRestartPicture;
-  int32_t editCapacity;
-  int32_t binFrameCount;
-  int32_t pendingAnchor;
-  int32_t editFrameCount;
-  int32_t previousIntra;
-  int32_t latestIntra;
-};
+// IndexTable, the restart points and the Edit records: engine/index_table.h.
 
 // Frame fetch hooks chosen by the work mode.
 using FetchFrameFn = int (*)(VideoStream* stream, VideoFrame** frame);
@@ -269,9 +227,7 @@ struct VideoStream {
   // 1 once a call met the end of the source's data; a later call that finds
   // no data either ends the stream and hands out what is held.
   int32_t dataEndedOnce;
-  // Source position of the current picture's start code, for the index the
-  // loops build while prescan is on (engine/decode_loop_index.cpp).
-  StreamPosition indexPicturePosition;
+  int32_t firstFieldStructure;     // picture_structure of the first field of the pair being decoded
 
   // --- Hooks ------------------------------------------------------------------------
   orv::FetchFrameFn fetchFrame;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -44,6 +45,18 @@ int ProcessThreads() {
       if (e->d_name[0] != '.') ++n;
     }
     closedir(dir);
+  }
+  return n;
+}
+
+// The thread count once it has settled at `expected`: a joined thread can
+// stay listed in /proc for a moment while the kernel releases it, so the
+// count is read again for up to two seconds before it is taken as it is.
+int ThreadsSettlingAt(int expected) {
+  int n = ProcessThreads();
+  for (int i = 0; i < 200 && n != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    n = ProcessThreads();
   }
   return n;
 }
@@ -226,14 +239,14 @@ TEST(Workers, SlicesGoToWorkersInTurnWithTheirOwnRecords) {
 // The thread count decides how many threads exist, and destroying the
 // stream leaves none behind.
 TEST(Workers, ThreadsFollowTheCountAndEndWithTheStream) {
-  const int base = ProcessThreads();
+  const int base = ThreadsSettlingAt(1);  // threads of earlier tests have gone
   orvtest::ScriptedSource source;
   VideoStream* stream = nullptr;
   ASSERT_EQ(orvCreateVideoStream(&stream, source.table()), 0);
-  EXPECT_EQ(ProcessThreads(), base);
+  EXPECT_EQ(ThreadsSettlingAt(base), base);
   for (int count : {8, 3, 1, 64, 2}) {
     ASSERT_EQ(orvSetVideoSP_Threads(stream, count), 0);
-    EXPECT_EQ(ProcessThreads(), base + count - 1) << count;
+    EXPECT_EQ(ThreadsSettlingAt(base + count - 1), base + count - 1) << count;
     EXPECT_EQ(stream->waitHandles != nullptr, count > 1);
     for (int k = 0; k < count; ++k) {
       ASSERT_NE(stream->sliceContexts[k], nullptr);
@@ -243,9 +256,9 @@ TEST(Workers, ThreadsFollowTheCountAndEndWithTheStream) {
   }
   EXPECT_EQ(orvSetVideoSP_Threads(stream, 0), ErrInvalidArgument);
   EXPECT_EQ(orvSetVideoSP_Threads(stream, 65), ErrInvalidArgument);
-  EXPECT_EQ(ProcessThreads(), base + 1);
+  EXPECT_EQ(ThreadsSettlingAt(base + 1), base + 1);
   ASSERT_EQ(orvDestroyVideoStream(stream), 0);
-  EXPECT_EQ(ProcessThreads(), base);
+  EXPECT_EQ(ThreadsSettlingAt(base), base);
 }
 
 // Worker 0's record keeps the header pointers across a change of the count.

@@ -246,7 +246,10 @@ void ReconstructMember(SliceContext* c, int mbIndex) {
   if (mbIndex == 0) {
     const int32_t perRow = s.mbGridWidth / 2;
     if (perRow <= 0 || mb.macroblockAddress < 0) return;
-    SetPositionFromAddress<K>(c, mb.macroblockAddress % perRow, mb.macroblockAddress / perRow);
+    const int32_t row = mb.macroblockAddress / perRow;
+    // Below the picture whatever the row step (and no step can overflow).
+    if (row >= s.mbGridHeight) return;
+    SetPositionFromAddress<K>(c, mb.macroblockAddress % perRow, row);
     ResetMotionPredictors(c->pmv);
   } else {
     Advance<K>(c);

@@ -1,6 +1,5 @@
 // Quarter-scale luma prediction entry points.
 #include "recon/quarter/quarter_mc.h"
-
 #include "recon/quarter/quarter_mc_wrappers.h"
 
 namespace orv {
@@ -38,19 +37,23 @@ void PredictLumaFrameFieldBwd_Quarter(SliceContext* context, const int32_t* refe
   qmc::FrameFieldBwd<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
 }
 
-void PredictLumaFrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine) {
+void PredictLumaFrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                        int32_t destinationOffset, const int32_t* fine) {
   qmc::FrameFieldBidir<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
 }
 
-void PredictLumaFrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine) {
+void PredictLumaFrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                       int32_t destinationOffset, const int32_t* fine) {
   qmc::FrameDualPrime<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
 }
 
-void CopySkippedLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::CopySkippedFrame<qmc::kLuma>(context, destinationOffset); }
+void CopySkippedLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset) {
+  qmc::CopySkippedFrame<qmc::kLuma>(context, destinationOffset);
+}
 
-void AddZeroMvLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::AddZeroMvFrame<qmc::kLuma>(context, destinationOffset); }
+void AddZeroMvLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset) {
+  qmc::AddZeroMvFrame<qmc::kLuma>(context, destinationOffset);
+}
 
 void PredictLumaFieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                  const int32_t* fine) {
@@ -82,18 +85,22 @@ void PredictLumaField16x8Bwd_Quarter(SliceContext* context, const int32_t* refer
   qmc::Field16x8Bwd<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
 }
 
-void PredictLumaField16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine) {
+void PredictLumaField16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                       int32_t destinationOffset, const int32_t* fine) {
   qmc::Field16x8Bidir<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
 }
 
-void PredictLumaFieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine) {
+void PredictLumaFieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                       int32_t destinationOffset, const int32_t* fine) {
   qmc::FieldDualPrime<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
 }
 
-void CopySkippedLumaField_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::CopySkippedField<qmc::kLuma>(context, destinationOffset); }
+void CopySkippedLumaField_Quarter(SliceContext* context, int32_t destinationOffset) {
+  qmc::CopySkippedField<qmc::kLuma>(context, destinationOffset);
+}
 
-void AddZeroMvLumaField_Quarter(SliceContext* context, int32_t destinationOffset) { qmc::AddZeroMvField<qmc::kLuma>(context, destinationOffset); }
+void AddZeroMvLumaField_Quarter(SliceContext* context, int32_t destinationOffset) {
+  qmc::AddZeroMvField<qmc::kLuma>(context, destinationOffset);
+}
 
 }  // namespace orv

@@ -61,10 +61,10 @@ void PredictLumaFrameFieldFwd_Quarter(SliceContext* context, const int32_t* refe
                                       const int32_t* fine);
 void PredictLumaFrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
                                       const int32_t* fine);
-void PredictLumaFrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictLumaFrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine);
+void PredictLumaFrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                        int32_t destinationOffset, const int32_t* fine);
+void PredictLumaFrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                       int32_t destinationOffset, const int32_t* fine);
 void CopySkippedLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset);
 
@@ -81,10 +81,10 @@ void PredictLumaField16x8Fwd_Quarter(SliceContext* context, const int32_t* refer
                                      const int32_t* fine);
 void PredictLumaField16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
                                      const int32_t* fine);
-void PredictLumaField16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine);
-void PredictLumaFieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine);
+void PredictLumaField16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                       int32_t destinationOffset, const int32_t* fine);
+void PredictLumaFieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                       int32_t destinationOffset, const int32_t* fine);
 void CopySkippedLumaField_Quarter(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvLumaField_Quarter(SliceContext* context, int32_t destinationOffset);
 
@@ -93,36 +93,36 @@ void PredictChroma444FrameFwd_Quarter(SliceContext* context, int32_t referenceOf
                                       const int32_t* fine);
 void PredictChroma444FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine);
-void PredictChroma444FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma444FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                           const int32_t* fine);
-void PredictChroma444FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                           const int32_t* fine);
-void PredictChroma444FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                             const int32_t* fine);
-void PredictChroma444FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                            const int32_t* fine);
+void PredictChroma444FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                        int32_t destinationOffset, const int32_t* fine);
+void PredictChroma444FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                           int32_t destinationOffset, const int32_t* fine);
+void PredictChroma444FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                           int32_t destinationOffset, const int32_t* fine);
+void PredictChroma444FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                             int32_t destinationOffset, const int32_t* fine);
+void PredictChroma444FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                            int32_t destinationOffset, const int32_t* fine);
 void CopySkippedChroma444Frame_Quarter(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvChroma444Frame_Quarter(SliceContext* context, int32_t destinationOffset);
 
 // --- Chroma444, field pictures ---
 void PredictChroma444FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine);
-void PredictChroma444FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                                   const int32_t* fine);
+void PredictChroma444FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset,
+                                                   int32_t destinationOffset, const int32_t* fine);
 void PredictChroma444FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine);
-void PredictChroma444FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma444Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                          const int32_t* fine);
-void PredictChroma444Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                          const int32_t* fine);
-void PredictChroma444Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                            const int32_t* fine);
-void PredictChroma444FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                            const int32_t* fine);
+void PredictChroma444FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                        int32_t destinationOffset, const int32_t* fine);
+void PredictChroma444Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                          int32_t destinationOffset, const int32_t* fine);
+void PredictChroma444Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                          int32_t destinationOffset, const int32_t* fine);
+void PredictChroma444Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                            int32_t destinationOffset, const int32_t* fine);
+void PredictChroma444FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                            int32_t destinationOffset, const int32_t* fine);
 void CopySkippedChroma444Field_Quarter(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvChroma444Field_Quarter(SliceContext* context, int32_t destinationOffset);
 
@@ -131,36 +131,36 @@ void PredictChroma422FrameFwd_Quarter(SliceContext* context, int32_t referenceOf
                                       const int32_t* fine);
 void PredictChroma422FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine);
-void PredictChroma422FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma422FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                           const int32_t* fine);
-void PredictChroma422FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                           const int32_t* fine);
-void PredictChroma422FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                             const int32_t* fine);
-void PredictChroma422FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                            const int32_t* fine);
+void PredictChroma422FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                        int32_t destinationOffset, const int32_t* fine);
+void PredictChroma422FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                           int32_t destinationOffset, const int32_t* fine);
+void PredictChroma422FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                           int32_t destinationOffset, const int32_t* fine);
+void PredictChroma422FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                             int32_t destinationOffset, const int32_t* fine);
+void PredictChroma422FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                            int32_t destinationOffset, const int32_t* fine);
 void CopySkippedChroma422Frame_Quarter(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvChroma422Frame_Quarter(SliceContext* context, int32_t destinationOffset);
 
 // --- Chroma422, field pictures ---
 void PredictChroma422FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine);
-void PredictChroma422FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                                   const int32_t* fine);
+void PredictChroma422FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset,
+                                                   int32_t destinationOffset, const int32_t* fine);
 void PredictChroma422FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine);
-void PredictChroma422FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma422Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                          const int32_t* fine);
-void PredictChroma422Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                          const int32_t* fine);
-void PredictChroma422Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                            const int32_t* fine);
-void PredictChroma422FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                            const int32_t* fine);
+void PredictChroma422FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                        int32_t destinationOffset, const int32_t* fine);
+void PredictChroma422Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                          int32_t destinationOffset, const int32_t* fine);
+void PredictChroma422Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                          int32_t destinationOffset, const int32_t* fine);
+void PredictChroma422Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                            int32_t destinationOffset, const int32_t* fine);
+void PredictChroma422FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                            int32_t destinationOffset, const int32_t* fine);
 void CopySkippedChroma422Field_Quarter(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvChroma422Field_Quarter(SliceContext* context, int32_t destinationOffset);
 
@@ -169,36 +169,36 @@ void PredictChroma420FrameFwd_Quarter(SliceContext* context, int32_t referenceOf
                                       const int32_t* fine);
 void PredictChroma420FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine);
-void PredictChroma420FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma420FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                           const int32_t* fine);
-void PredictChroma420FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                           const int32_t* fine);
-void PredictChroma420FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                             const int32_t* fine);
-void PredictChroma420FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                            const int32_t* fine);
+void PredictChroma420FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                        int32_t destinationOffset, const int32_t* fine);
+void PredictChroma420FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                           int32_t destinationOffset, const int32_t* fine);
+void PredictChroma420FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                           int32_t destinationOffset, const int32_t* fine);
+void PredictChroma420FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                             int32_t destinationOffset, const int32_t* fine);
+void PredictChroma420FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                            int32_t destinationOffset, const int32_t* fine);
 void CopySkippedChroma420Frame_Quarter(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvChroma420Frame_Quarter(SliceContext* context, int32_t destinationOffset);
 
 // --- Chroma420, field pictures ---
 void PredictChroma420FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine);
-void PredictChroma420FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                                   const int32_t* fine);
+void PredictChroma420FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset,
+                                                   int32_t destinationOffset, const int32_t* fine);
 void PredictChroma420FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine);
-void PredictChroma420FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma420Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                          const int32_t* fine);
-void PredictChroma420Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                          const int32_t* fine);
-void PredictChroma420Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                            const int32_t* fine);
-void PredictChroma420FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                            const int32_t* fine);
+void PredictChroma420FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                        int32_t destinationOffset, const int32_t* fine);
+void PredictChroma420Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                          int32_t destinationOffset, const int32_t* fine);
+void PredictChroma420Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                          int32_t destinationOffset, const int32_t* fine);
+void PredictChroma420Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                            int32_t destinationOffset, const int32_t* fine);
+void PredictChroma420FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
+                                            int32_t destinationOffset, const int32_t* fine);
 void CopySkippedChroma420Field_Quarter(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvChroma420Field_Quarter(SliceContext* context, int32_t destinationOffset);
 

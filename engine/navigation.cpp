@@ -1,0 +1,292 @@
+// Jumps through the index table, the backward step, counting frames and
+// the last frame number.
+#include "engine/navigation.h"
+
+#include <climits>
+#include <cmath>
+
+#include "engine/bit_reader.h"
+#include "engine/chunk_buffer.h"
+#include "engine/decode_loop.h"
+#include "engine/headers/headers.h"
+#include "engine/index_table.h"
+#include "engine/source_adapter.h"
+#include "engine/start_code.h"
+#include "frame/frame_buffer.h"
+#include "interface/entry_points.h"
+#include "platform/recovery.h"
+
+namespace orv {
+
+void MarkStreamBusy(VideoStream* stream) {
+  if (stream->state != StreamStateEnded && stream->state != StreamStateDataEnded) {
+    stream->state = StreamStateDecoding;
+  }
+}
+
+void MarkStreamIdle(VideoStream* stream) {
+  if (stream->state == StreamStateDecoding || stream->state == StreamStateCreated) stream->state = StreamStateIdle;
+}
+
+void ClearWorkingPictures(VideoStream* stream) {
+  for (VideoFrame* frame : stream->frames) {
+    if (frame == nullptr) continue;
+    frame->displayNumber = 0;
+    frame->decodeNumber = 0;
+  }
+  stream->forwardReference = nullptr;
+  stream->backwardReference = nullptr;
+  stream->currentFrame = nullptr;
+  stream->outputFrame = nullptr;
+  stream->secondField = 0;
+  stream->skipSecondField = 0;
+  // Nothing of the position left behind carries over: no resynchronisation
+  // under way, no end of data already met, no repeated field to count.
+  stream->seekResync = 0;
+  stream->dataEndedOnce = 0;
+  stream->pendingRepeatHalves = 0;
+}
+
+namespace {
+
+// Seeks to `position` and reads the chunk that starts there. False when the
+// source refuses the seek or has no data there.
+bool ReadChunkAt(VideoStream* stream, const StreamPosition& position) {
+  if (SeekSourceAbsolute(stream, &position) != 0) return false;
+  return RefillBitReader(stream->reader) > 0;
+}
+
+// The headers in force at an entry, then the chunk of its picture. The
+// recorded positions come from a scan or from an index file, so what is
+// found there is checked: a unit that is not a sequence header is never
+// parsed as one.
+bool RestoreEntryHeaders(VideoStream* stream, const IndexRestartPoint& point) {
+  BitReader* reader = stream->reader;
+  if (!ReadChunkAt(stream, point.sequenceHeader)) return false;
+  if (NextStartCode(reader) != kSequenceHeaderCode) return false;
+  ParseSequenceHeader(stream);
+  stream->sequenceScalableExtension.scalableExtensionPresent = 0;
+
+  int code = 0;
+  do {
+    code = NextStartCode(reader);
+  } while (code == kUserDataStartCode);
+  if (code == kExtensionStartCode && PeekBits(reader, 4) == uint32_t(kSequenceExtensionId)) {
+    SkipBits(reader, 4);
+    ParseSequenceExtension(stream);
+  }
+
+  if (!PositionIsZero(point.quantMatrix)) {
+    if (!ReadChunkAt(stream, point.quantMatrix)) return false;
+    if (GetBits32(reader) == uint32_t(kExtensionStartCode) && GetBits(reader, 4) == uint32_t(kQuantMatrixExtensionId)) {
+      ParseQuantMatrixExtension(stream);
+    }
+  }
+  // The chunk now begins at the entry's picture start code.
+  return ReadChunkAt(stream, point.picture);
+}
+
+// Counters for a restart at the stream start: everything is counted again
+// from the first picture, as a fresh stream counts it.
+int RestartAtStreamStart(VideoStream* stream) {
+  const double start = 0.0;
+  const int result = SeekSourceRate(stream, &start);
+  if (result != 0) return result;
+  stream->pictureCount = 0;
+  stream->intraPictureCount = 0;
+  stream->predictedPictureCount = 0;
+  stream->currentTime = 0.0;
+  stream->chunkTimeTaken = 0;
+  stream->pendingTimeValid = 0;
+  stream->state = StreamStateDecoding;
+  return 0;
+}
+
+// Restart for `frameNumber` (at the entry displayed at or before it, or at
+// the stream start when every entry comes later), then decode to it.
+int RestartAndDecode(VideoStream* stream, int32_t frameNumber) {
+  const int32_t entry = FindIndexEntry(&stream->index, frameNumber);
+  if (entry >= 0) {
+    if (RestartAtIndexEntry(stream, entry) < 0) return ErrSeekRead;
+  } else {
+    const int result = RestartAtStreamStart(stream);
+    if (result != 0) return result;
+  }
+  return DecodeJumpTarget(stream, frameNumber);
+}
+
+// SetFrameNumber's checks and jump; `resetBuffers` also empties the frame
+// buffer and the output slots (every jump but the backward step's).
+int JumpChecked(VideoStream* stream, int32_t frameNumber, bool resetBuffers) {
+  if (!StreamIsIndexed(stream)) return ErrNotIndexed;
+  if (frameNumber < 1 || frameNumber > stream->index.frameCount) return ErrFrameOutOfRange;
+  const int first = DecodeFirstHeaders(stream);
+  if (first != 0) return first;
+  ClearWorkingPictures(stream);
+  stream->state = StreamStateDecoding;
+  if (resetBuffers) {
+    ResetFrameBuffer(stream);
+    ResetSlotPool(&stream->slotPool);
+  }
+  return RestartAndDecode(stream, frameNumber);
+}
+
+// Work mode 2 steps back along the frame list: the entry before the one
+// delivered last.
+bool TakeListStepBack(VideoStream* stream, int32_t* target) {
+  FrameListState& list = stream->frameListState;
+  if (list.frameList == nullptr || list.listPosition < 2 || list.listPosition - 2 >= list.frameListCount) {
+    list.listPosition = 0;
+    return false;
+  }
+  *target = list.frameList[list.listPosition - 2];
+  --list.listPosition;
+  return true;
+}
+
+// The jump the frame buffer's backward step makes for each frame it takes in.
+int BufferedBackwardSeek(VideoStream* stream, int32_t frameNumber) {
+  if (stream->workMode == 2 && !TakeListStepBack(stream, &frameNumber)) return ErrFrameListEnd;
+  return SeekToFrameIndexed(stream, frameNumber);
+}
+
+int ClampToInt32(int64_t value) {
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return int(value);
+}
+
+}  // namespace
+
+int DecodeFirstHeaders(VideoStream* stream) {
+  if (stream->sequenceHeaderCount != 0) return 0;
+  return DecodeToFrame(stream, 1);
+}
+
+int DecodeJumpTarget(VideoStream* stream, int32_t frameNumber) {
+  int result = DecodeToFrame(stream, frameNumber);
+  if (result == ErrEndOfData) result = DecodeToFrame(stream, frameNumber);
+  return result;
+}
+
+int32_t RestartAtIndexEntry(VideoStream* stream, int32_t entry) {
+  IndexRestartPoint point{};
+  // Only entries that exist: entry == entryCount names the slot the next I
+  // picture would fill, which holds nothing to restart from.
+  if (!GetIndexRestartPoint(&stream->index, entry, &point)) return -1;
+  try {
+    if (!RestoreEntryHeaders(stream, point)) return -1;
+  } catch (const StreamJump&) {
+    return -1;  // the source could not deliver a recorded unit
+  }
+  stream->secondField = 0;
+  stream->skipSecondField = 0;
+  // The restart picture gets its recorded decode number again.
+  const int64_t before = int64_t(point.decodeNumber) - 1;
+  stream->pictureCount = before < 0 ? 0 : ClampToInt32(before);
+  stream->currentTime = std::isfinite(point.time) ? point.time : 0.0;
+  stream->state = StreamStateDecoding;
+  return entry;
+}
+
+int SeekToFrameIndexed(VideoStream* stream, int32_t frameNumber) {
+  return JumpChecked(stream, frameNumber, false);
+}
+
+int JumpToFrame(VideoStream* stream, int32_t frameNumber) { return JumpChecked(stream, frameNumber, true); }
+
+// --- Exports --------------------------------------------------------------------------
+
+int SetFrameNumber(VideoStream* stream, int frameNumber) {
+  MarkStreamBusy(stream);
+  const int result = JumpChecked(stream, frameNumber, true);
+  MarkStreamIdle(stream);
+  return result;
+}
+
+int PrevFrame(VideoStream* stream) {
+  const VideoFrame* current = stream->outputFrame;
+  if (current == nullptr || current->displayNumber < 2) return ErrNoCurrentFrame;
+  MarkStreamBusy(stream);
+  int result = 0;
+  if (FrameBufferConfigured(stream)) {
+    result = StepFrameBufferBackward(stream, BufferedBackwardSeek);
+  } else if (stream->workMode == 2) {
+    int32_t target = 0;
+    result = TakeListStepBack(stream, &target) ? JumpChecked(stream, target, true) : ErrFrameListEnd;
+  } else {
+    result = JumpChecked(stream, current->displayNumber - 1, true);
+  }
+  MarkStreamIdle(stream);
+  return result;
+}
+
+int GetPrevVideoFrame(VideoStream* stream, VideoFrame** frame) {
+  if (frame == nullptr) return ErrInvalidArgument;
+  *frame = nullptr;
+  int result = PrevFrame(stream);
+  if (result == 0 && stream->outputFrame == nullptr) result = ErrNoFrame;
+  if (result == 0) *frame = stream->outputFrame;
+  return result;
+}
+
+int CountFrames(VideoStream* stream, int* count) {
+  if (count == nullptr) return ErrInvalidArgument;
+  MarkStreamBusy(stream);
+  const double start = 0.0;
+  SeekSourceRate(stream, &start);
+  *count = 0;
+  int pictures = 0;
+  try {
+    for (;;) {
+      const int code = NextStartCode(stream->reader);
+      if (code < 0 || code == kSequenceEndCode) break;
+      if (code == kPictureStartCode && pictures < INT_MAX) ++pictures;
+    }
+  } catch (const StreamJump&) {
+    // A refill that cannot be completed ends the count like the end of data.
+  }
+  *count = pictures;
+  MarkStreamIdle(stream);
+  return 0;
+}
+
+int FindLastFrameNumber(VideoStream* stream, int* frameNumber) {
+  if (frameNumber == nullptr) return ErrInvalidArgument;
+  MarkStreamBusy(stream);
+  BitReader* reader = stream->reader;
+  int64_t framesBeforeGop = -1;   // G
+  uint32_t highestReference = UINT32_MAX;  // M, -1 until a GOP header
+  try {
+    if (stream->state != StreamStateEnded && RefillBitReader(reader) > 0) {
+      for (;;) {
+        const int code = NextStartCode(reader);
+        if (code < 0 || code == kSequenceEndCode) break;
+        if (code == kGroupStartCode) {
+          ParseGopHeader(stream);
+          const GroupOfPicturesRecord& gop = stream->groupOfPictures;
+          const double seconds =
+              (double(gop.timeCodeHours) * 60.0 + double(gop.timeCodeMinutes)) * 60.0 + double(gop.timeCodeSeconds);
+          const double frames = seconds * double(stream->index.frameRate) + double(gop.timeCodePictures) + 0.5;
+          // A frame rate that is no number cannot date anything.
+          framesBeforeGop = frames >= 0.0 && frames < double(INT32_MAX) ? int64_t(frames) : 0;
+          highestReference = 0;
+        } else if (code == kPictureStartCode) {
+          if (RefillBitReader(reader) <= 0) break;
+          SetFramePeriod(stream);
+          ParsePictureHeader(stream);
+          // Unsigned: pictures before the first GOP header leave M at -1.
+          if (stream->temporalReferenceNow > highestReference) highestReference = stream->temporalReferenceNow;
+        }
+      }
+    }
+  } catch (const StreamJump&) {
+    // The end of the stream as far as the source can deliver it.
+  }
+  const int64_t highest = highestReference == UINT32_MAX ? -1 : int64_t(highestReference);
+  *frameNumber = ClampToInt32(highest + framesBeforeGop + 1);
+  MarkStreamIdle(stream);
+  return framesBeforeGop == -1 || highest == -1 ? ErrNoTimeCode : 0;
+}
+
+}  // namespace orv

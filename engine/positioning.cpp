@@ -1,0 +1,160 @@
+// Positioning by rate, time or absolute source position.
+#include "engine/positioning.h"
+
+#include <cmath>
+
+#include "engine/chunk_buffer.h"
+#include "engine/decode_loop.h"
+#include "engine/index_table.h"
+#include "engine/navigation.h"
+#include "engine/source_adapter.h"
+#include "frame/frame_buffer.h"
+#include "interface/entry_points.h"
+
+namespace orv {
+namespace {
+
+// 2^31: the first value a 32-bit count cannot hold.
+constexpr double kCountLimit = 2147483648.0;
+
+// trunc(x) when it is a count 0..2^31-1; false for anything else, NaN included.
+bool TruncateToCount(double x, int32_t* out) {
+  if (!(x >= 0.0 && x < kCountLimit)) return false;
+  *out = int32_t(x);
+  return true;
+}
+
+bool RateIsValid(double rate) { return rate >= 0.0 && rate <= 1.0; }  // false for NaN
+
+// Seconds the stream can position to: finite, not negative, and within
+// reach of a 32-bit frame number at the current frame rate.
+bool SecondsAreValid(const VideoStream* stream, double seconds) {
+  if (!std::isfinite(seconds) || seconds < 0.0) return false;
+  const double frameRate = double(stream->index.frameRate);
+  return !(frameRate * seconds + 1.0 >= kCountLimit);
+}
+
+// Restores frameTypesToProcess however the resynchronisation leaves.
+struct FrameTypesRestore {
+  VideoStream* stream;
+  int32_t types;
+  ~FrameTypesRestore() { stream->frameTypesToProcess = types; }
+};
+
+// Decodes from the seek point until the first I picture after it can be
+// handed out. `fallback` is the result when no frame types allow that.
+int Resynchronise(VideoStream* stream, int fallback) {
+  const FrameTypesRestore restore{stream, stream->frameTypesToProcess};
+  const int32_t types = restore.types;
+  if (types == 1) return GetNextFrame(stream, nullptr);
+  if (types != 2 && types != 3) return fallback;
+  // The first I picture, decoded but not handed out: in display order it
+  // leaves once the next reference picture is decoded.
+  stream->seekResync = 1;
+  stream->frameTypesToProcess = 1;
+  GetNextFrame(stream, nullptr);
+  stream->seekResync = 0;
+  stream->frameTypesToProcess = 2;
+  return GetNextFrame(stream, nullptr);
+}
+
+int SeekSource(VideoStream* stream, const void* value, int kind) {
+  switch (SeekKind(kind)) {
+    case SeekKind::kRate: return SeekSourceRate(stream, static_cast<const double*>(value));
+    case SeekKind::kTime: return SeekSourceTime(stream, static_cast<const double*>(value));
+    case SeekKind::kAbsolute: return SeekSourceAbsolute(stream, static_cast<const StreamPosition*>(value));
+  }
+  return ErrSeekRead;
+}
+
+int SeekUnindexed(VideoStream* stream, const void* value, int kind) {
+  const int first = DecodeFirstHeaders(stream);
+  if (first != 0) return first;
+  ClearWorkingPictures(stream);
+  stream->state = StreamStateDecoding;
+  ResetFrameBuffer(stream);
+  ResetSlotPool(&stream->slotPool);
+  IndexTable& table = stream->index;
+  // A table prescan was still building no longer matches the numbering.
+  if (table.indexed != 1 && table.prescan == 1) DiscardPartialIndexTable(&table);
+
+  const int seek = SeekSource(stream, value, kind);
+  if (seek != 0) return seek;
+  if (RefillBitReaderNoJump(stream->reader) == -1) return ErrSeekRead;
+  double rel = 0.0;
+  const int relResult = CallSourceGetRelativePosition(stream->source, stream->decoderId, 0, &rel);
+
+  // The frames decoded from here on are numbered from this estimate. The
+  // source's answer is not trusted to be a share of the stream.
+  const double frames = table.frameCount != 0 ? double(table.frameCount) : double(EstimateFrameCount(stream));
+  int32_t before = 0;
+  const double estimate = frames * rel;
+  if (!TruncateToCount(estimate, &before)) before = estimate >= kCountLimit ? INT32_MAX : 0;
+  stream->pictureCount = before;
+  stream->currentTime = double(before) * stream->framePeriod;
+  return Resynchronise(stream, relResult);
+}
+
+// The busy bracket around one positioning call.
+int RunMarkedBusy(VideoStream* stream, const void* value, int kind) {
+  MarkStreamBusy(stream);
+  const int result = SeekToPosition(stream, value, kind);
+  MarkStreamIdle(stream);
+  return result;
+}
+
+}  // namespace
+
+bool FrameNumberForRate(const VideoStream* stream, double rate, int32_t* frameNumber) {
+  return TruncateToCount(double(stream->index.frameCount) * rate + 1.0, frameNumber);
+}
+
+bool FrameNumberForTime(const VideoStream* stream, double seconds, int32_t* frameNumber) {
+  return TruncateToCount(double(stream->index.frameRate) * seconds + 1.0, frameNumber);
+}
+
+int SeekToPosition(VideoStream* stream, const void* value, int kind) {
+  if (value == nullptr) return ErrInvalidArgument;
+  if (kind < 1 || kind > 3) return ErrSeekRead;
+  if (StreamIsIndexed(stream) && SeekKind(kind) != SeekKind::kAbsolute) {
+    const double v = *static_cast<const double*>(value);
+    int32_t frameNumber = 0;
+    const bool named = SeekKind(kind) == SeekKind::kRate ? FrameNumberForRate(stream, v, &frameNumber)
+                                                         : FrameNumberForTime(stream, v, &frameNumber);
+    if (!named) return ErrFrameOutOfRange;
+    return JumpToFrame(stream, frameNumber);
+  }
+  return SeekUnindexed(stream, value, kind);
+}
+
+// --- Exports --------------------------------------------------------------------------
+
+int SetAbsPosition(VideoStream* stream, StreamPosition position) {
+  return RunMarkedBusy(stream, &position, int(SeekKind::kAbsolute));
+}
+
+int SetRatePosition(VideoStream* stream, double rate) {
+  if (!RateIsValid(rate)) return ErrOutOfRange;
+  return RunMarkedBusy(stream, &rate, int(SeekKind::kRate));
+}
+
+int SetTimePosition(VideoStream* stream, double seconds) {
+  if (!SecondsAreValid(stream, seconds)) return ErrOutOfRange;
+  // The source positions by time from the video bit rate.
+  const uint32_t bitRate = stream->bitRate;
+  CallSourceSetProperty(stream->source, stream->decoderId, PropVideoBitRate, &bitRate);
+  return RunMarkedBusy(stream, &seconds, int(SeekKind::kTime));
+}
+
+int GetRatePosition(VideoStream* stream, double* rate) {
+  if (rate == nullptr) return ErrInvalidArgument;
+  return GetCurrentRelativePosition(stream, rate);
+}
+
+int GetTimePosition(VideoStream* stream, double* seconds) {
+  if (seconds == nullptr) return ErrInvalidArgument;
+  *seconds = stream->currentTime;
+  return 0;
+}
+
+}  // namespace orv

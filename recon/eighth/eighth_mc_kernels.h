@@ -1,0 +1,84 @@
+// The sample kernel of eighth-scale motion compensation.
+//
+// Internal to recon/eighth/. At this scale every prediction of every kind,
+// luma or chroma, is one operation: each output sample is the sum of one,
+// two or four bilinear terms in sixteenths,
+//   B(p, fx, fy) = (p[0] (16 - fx) + p[u] fx) (16 - fy)
+//                + (p[s] (16 - fx) + p[s + u] fx) fy
+// (u the distance to the same component of the next sample, s the row
+// step), rounded once: (B + 128) >> 8, (B0 + B1 + 256) >> 9 or
+// (B0 + B1 + B2 + B3 + 512) >> 10. The result is clamp(P + R), or, for the
+// luma of the second field of a frame (both fields write the same rows of
+// the progressive picture), clamp(((P + old + 1) >> 1) + R) with old the
+// sample the first field left.
+//
+// Samples are computed and stored one at a time (luma row by row, left to
+// right; chroma pair column by pair column, row by row, Cb before Cr), so a
+// prediction that reads the picture it writes sees exactly the samples
+// already replaced before it. Taps of weight 0 are not read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orv::emc {
+
+// One bilinear term: the source of its first row, the row step there, and
+// its horizontal fraction and vertical phase (0..15).
+struct Term {
+  const uint8_t* p;
+  ptrdiff_t step;
+  int fx, fy;
+};
+
+// Residual index of row r, sample (pair) j, component q:
+//   base + q x comp + j x col + (r >> 1) x rowPair + (r & 1) x rowOdd
+struct ResidualMap {
+  int base, comp, col, rowPair, rowOdd;
+};
+
+enum class Rule { Replace, AverageWithOld };
+
+inline uint8_t Clamp255(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+template <int kUnit>
+inline int32_t Bilinear(const Term& t, ptrdiff_t at) {
+  const uint8_t* p = t.p + at;
+  const ptrdiff_t right = t.fx != 0 ? kUnit : 0;
+  const ptrdiff_t below = t.fy != 0 ? t.step : 0;
+  const int32_t h0 = 16 - t.fx, h1 = t.fx;
+  return (p[0] * h0 + p[right] * h1) * (16 - t.fy) + (p[below] * h0 + p[below + right] * h1) * t.fy;
+}
+
+// rows rows of kCols samples (pairs) of kComps components. Rows below
+// `split` take terms[0 .. kTerms), the others terms[kTerms .. 2 kTerms);
+// each term addresses the first row of its group.
+template <int kTerms, int kCols, int kUnit, int kComps, bool kColumnOrder, Rule rule>
+void PredictBlock(const Term* terms, uint8_t* dst, ptrdiff_t dstStep, const int16_t* res, const ResidualMap& map,
+                  int rows, int split) {
+  constexpr int kShift = kTerms == 1 ? 8 : (kTerms == 2 ? 9 : 10);
+  constexpr int32_t kRound = 1 << (kShift - 1);
+  auto one = [&](int r, int j, int q) {
+    const int group = r < split ? 0 : 1;
+    const int first = group == 0 ? 0 : split;
+    const Term* t = terms + group * kTerms;
+    const ptrdiff_t column = kUnit * j + q;
+    int32_t sum = kRound;
+    for (int i = 0; i < kTerms; ++i) sum += Bilinear<kUnit>(t[i], (r - first) * t[i].step + column);
+    int32_t p = sum >> kShift;
+    uint8_t* d = dst + r * dstStep + column;
+    if constexpr (rule == Rule::AverageWithOld) p = (p + *d + 1) >> 1;
+    *d = Clamp255(p + res[map.base + q * map.comp + j * map.col + (r >> 1) * map.rowPair + (r & 1) * map.rowOdd]);
+  };
+  if constexpr (kColumnOrder) {
+    for (int j = 0; j < kCols; ++j)
+      for (int r = 0; r < rows; ++r)
+        for (int q = 0; q < kComps; ++q) one(r, j, q);
+  } else {
+    for (int r = 0; r < rows; ++r)
+      for (int j = 0; j < kCols; ++j)
+        for (int q = 0; q < kComps; ++q) one(r, j, q);
+  }
+}
+
+}  // namespace orv::emc
