@@ -122,7 +122,10 @@ template <class Form, class OnBlockStart>
 int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_t (*out)[64],
                     uint32_t* lowFrequencyMask, OnBlockStart&& onBlockStart) {
   const int n = p.blocks;
-  std::memset(out, 0, sizeof(int16_t) * 64 * static_cast<size_t>(n));
+  // One fixed-size clear per block: the compiler turns each into a few
+  // vector stores, where a single variable-length memset becomes a string
+  // instruction with a long start-up for these short areas.
+  for (int k = 0; k < n; ++k) std::memset(out[k], 0, sizeof(int16_t) * 64);
   const bool oddify = Form::kSaturate && !p.mpeg2;
   const bool mismatch = Form::kSaturate && p.mpeg2;
   uint32_t flags = 0;

@@ -3,6 +3,7 @@
 
 #include "block/parse_coefficients.h"
 #include "engine/decode_loop.h"
+#include "engine/frame_list.h"
 #include "engine/slice_context.h"
 #include "interface/entry_points.h"
 #include "recon/full/block_hooks.h"
@@ -25,7 +26,7 @@ struct FetchHooks {
 constexpr FetchHooks kFetchHooks[3] = {
     {GetNextFrame, GetNextFrameStreamOrder, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr},
+    {GetNextFrameFromList, nullptr, nullptr, nullptr},
 };
 
 // Rows by scale (1, 2, 4, 8), then precision. The reduced scales share one

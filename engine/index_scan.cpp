@@ -187,6 +187,8 @@ int ScanStreamForIndex(VideoStream* stream, IndexTable* table) {
   }
   result = ResizeIndexArrays(table, 0, kIndexInitialCapacity);
   if (result != 0) {
+    // The old entries are gone with the failed fresh arrays.
+    table->indexed = 0;
     reader->stream = stream;
     FreeMemory(copy);
     return result;

@@ -7,21 +7,11 @@
 
 namespace orv {
 
-int PrevFrame(VideoStream*) { return ErrNotSupported; }  // STUB
 int GetNextVideoFrameEdit(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
 int GetNextVideoFrameBin(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
-int GetPrevVideoFrame(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
-int CountFrames(VideoStream*, int*) { return ErrNotSupported; }  // STUB
-int SetFrameNumber(VideoStream*, int) { return ErrNotSupported; }  // STUB
 int SetFrameNumberEdit(VideoStream*, int) { return ErrNotSupported; }  // STUB
 int SetFrameNumberBin(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int FindLastFrameNumber(VideoStream*, int*) { return ErrNotSupported; }  // STUB
-int SetAbsPosition(VideoStream*, StreamPosition) { return ErrNotSupported; }  // STUB
-int SetRatePosition(VideoStream*, double) { return ErrNotSupported; }  // STUB
 int SetRatePositionEdit(VideoStream*, double) { return ErrNotSupported; }  // STUB
-int GetRatePosition(VideoStream*, double*) { return ErrNotSupported; }  // STUB
-int SetTimePosition(VideoStream*, double) { return ErrNotSupported; }  // STUB
-int GetTimePosition(VideoStream*, double*) { return ErrNotSupported; }  // STUB
 int RoundFrameRangeToIndexEntries(VideoStream*, int*, int*) { return ErrNotSupported; }  // STUB
 int GetSequenceHeader(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
 int SwapBufferWords(VideoStream*) { return ErrNotSupported; }  // STUB

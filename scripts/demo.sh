@@ -7,3 +7,4 @@ bash scripts/install-deps.sh
 mkdir -p build
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF
 ./build/release/orvdec info tests/data/sample.m2v
+./build/release/orvdec decode tests/data/sample.m2v --md5

@@ -398,6 +398,47 @@ std::vector<uint8_t> OutOfPictureStream() {
   return w.Bytes();
 }
 
+// A legal stream of the same kind: an intra picture, then a P picture whose
+// vectors move each macroblock further than half the picture's width (but
+// keep it inside the picture): 40, 30, -32 and -40 samples across a row.
+std::vector<uint8_t> LongVectorStream() {
+  orvtest::BitWriter w;
+  w.PutStartCode(0xB3).Put(64, 12).Put(64, 12).Put(1, 4).Put(3, 4).Put(2500, 18).Put(1, 1).Put(10, 10);
+  w.Put(0, 1).Put(0, 1).Put(0, 1);
+  w.PutStartCode(0xB5).Put(1, 4).Put(0x48, 8).Put(0, 1).Put(1, 2).Put(0, 2).Put(0, 2).Put(0, 12).Put(1, 1);
+  w.Put(0, 8).Put(0, 1).Put(0, 2).Put(0, 5);
+  w.PutStartCode(0xB8).Put(0, 1).Put(0, 5).Put(0, 6).Put(1, 1).Put(0, 6).Put(0, 6).Put(1, 1).Put(0, 1);
+  PutIntraPicture(w);
+  PutPictureHeader(w, 1, 2, 3);
+  // Deltas from the predictor (half samples, r_size 8): 80, -20, -124, -16.
+  const int codes[4] = {1, -1, -1, -1}, residuals[4] = {79, 19, 123, 15};
+  for (int row = 0; row < 4; ++row) {
+    w.PutStartCode(uint8_t(row + 1)).Put(8, 5).Put(0, 1);
+    for (int column = 0; column < 4; ++column) {
+      w.Put(1, 1).Put(1, 3);  // address increment 1, forward not coded
+      PutMotionComponent(w, codes[column], residuals[column]);
+      PutMotionComponent(w, 0, 0);
+    }
+  }
+  w.PutStartCode(0xB7);
+  return w.Bytes();
+}
+
+TEST(DecodeFullSynthetic, VectorsLongerThanHalfThePictureWidth) {
+  const std::vector<uint8_t> bytes = LongVectorStream();
+  orvtest::TempDir dir;
+  const std::string path = dir.path + "/long_vectors.m2v";
+  ASSERT_TRUE(orvtest::WriteFileBytes(path, bytes.data(), bytes.size()));
+  YuvFrames reference;
+  if (!orvtest::ReferenceDecode(path, "simple", &reference)) GTEST_SKIP() << "no reference decoder";
+  const Decoded d = DecodeStream(path, 2, 1, reference);
+  if (d.status == ErrNotSupported) GTEST_SKIP() << "the engine does not decode pictures yet";
+  ASSERT_EQ(d.status, 0);
+  ASSERT_EQ(d.frames.size(), reference.frames.size());
+  const PsnrFigures f = Compare(reference, d, 0);
+  EXPECT_GE(f.min, kPrecision1Floor) << "frame " << f.worstFrame << " plane " << f.worstPlane;
+}
+
 TEST(DecodeFullDamaged, VectorsOutsideThePictureStayInsideTheReferences) {
   const std::vector<uint8_t> bytes = OutOfPictureStream();
   orvtest::TempDir dir;

@@ -626,7 +626,7 @@ TEST(HalfMcKernels, StripKernelsDoNothingWithoutRows) {
 // model): phase weights, single rounding, field select, the average's limits.
 TEST(HalfMcKernels, WorkedExamples) {
   constexpr int P = 100;
-  std::vector<uint8_t> src(P * 8, 0);
+  std::vector<uint8_t> src(P * 12, 0);
   uint8_t dst[P * 8] = {};
   int16_t res[96] = {};
   // Luma frame, case 13 (fx 1, phase 3), even line of pair 0: 33.

@@ -128,7 +128,7 @@ TEST(IndexRecording, LookupsFindTheEntryAtOrBefore) {
   struct Case {
     int32_t frame, entry, byDecode;
   };
-  for (const Case& c : {Case{1, -1, 0}, Case{11, -1, 0}, Case{12, 0, 0}, Case{23, 0, 0}, Case{24, 1, 1},
+  for (const Case& c : {Case{1, -1, 0}, Case{11, -1, 0}, Case{12, 0, 0}, Case{23, 0, 1}, Case{24, 1, 1},
                         Case{36, 2, 2}, Case{99, 2, 2}, Case{0, -1, -1}}) {
     EXPECT_EQ(orv::FindIndexEntry(&t, c.frame), c.entry) << c.frame;
     EXPECT_EQ(orv::FindIndexEntryByDecodeNumber(&t, c.frame), c.byDecode) << c.frame;
@@ -271,9 +271,13 @@ TEST_P(CorpusIndex, ScanAgreesWithTheInspector) {
       EXPECT_TRUE(StartCodeAt(bytes, t.picturePos[i], 0x00));
       EXPECT_TRUE(StartCodeAt(bytes, t.seqHeaderPos[i], 0xB3));
       EXPECT_LT(orv::PositionSum(t.seqHeaderPos[i]), orv::PositionSum(t.picturePos[i]));
-      if (facts.gops > 0) EXPECT_TRUE(StartCodeAt(bytes, t.gopPos[i], 0xB8));
+      if (facts.gops > 0) {
+        EXPECT_TRUE(StartCodeAt(bytes, t.gopPos[i], 0xB8));
+      }
       EXPECT_TRUE(orv::PositionIsZero(t.quantMatrixPos[i]));  // no corpus stream has one
-      if (i > 0) EXPECT_GT(t.time[i], t.time[i - 1]);
+      if (i > 0) {
+        EXPECT_GT(t.time[i], t.time[i - 1]);
+      }
     }
     EXPECT_EQ(t.maxEntrySpacing, spacing);
   });

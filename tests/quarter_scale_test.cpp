@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -500,6 +502,7 @@ void RunModel(const Scene& s, const std::vector<ModelPass>& passes, const World&
                     (8 - fx) * fy * plane.At(lc, b, line0) + fx * fy * plane.At(lc, b + unit, line0) + 32) >>
                    6;
           }
+          if (getenv("QDBG2")) printf("model pass ref %d line0 %d byte0 %d r %d c %d pred %d\n", int(p.ref), line0, byte0, r, c, pred);
           int ri;
           if (s.fieldPicture) ri = k.field(r, c, q);
           else if (p.frameRows) ri = k.frame(r, c, q);
@@ -690,6 +693,9 @@ void CheckOne(const Kind& kind, int ci, std::mt19937& rng, int trial, int edge) 
     const int into = 1 + int(rng() % (k.cols - 1));  // samples past the edge, < the block width
     if (edge == 1) byte = -unit * into;
     if (edge == 2) byte = tp.stride - unit * (k.cols - into);
+    // At the right edge no whole sample from the fine part: a source exactly
+    // one line on would be a legal position of the next line.
+    if (edge == 2) s.fine[2 * v] &= 7;
     if (edge == 3 || edge == 4) byte = s.dstByte;
     if (edge == 3) line = -40 - 2 * int(rng() % 3);
     if (edge == 4) line = planeRows + 30;
@@ -709,6 +715,7 @@ void CheckOne(const Kind& kind, int ci, std::mt19937& rng, int trial, int edge) 
 
   int16_t* res = w.ctx->reducedResidual;
   for (int i = 0; i < 64; ++i) res[i] = int16_t(int(rng() % 401) - 200);
+  if (getenv("QZERO")) std::memset(res, 0, 128);
   std::vector<int16_t> wantRes(res, res + 64);
   std::vector<uint8_t> want = k.chroma ? w.cur.chroma : w.cur.luma;
   if (kind.copy) {
@@ -729,6 +736,11 @@ void CheckOne(const Kind& kind, int ci, std::mt19937& rng, int trial, int edge) 
   else kind.multi[ci](w.ctx.get(), offsets, dst, s.fine);
 
   const std::vector<uint8_t>& got = k.chroma ? w.cur.chroma : w.cur.luma;
+  if (getenv("QDBG") && got != want) {
+    for (size_t i = 0; i < got.size(); ++i)
+      if (got[i] != want[i]) printf("diff at %zu (line %zu byte %zu) got %d want %d\n", i, i / tp.stride, i % tp.stride, got[i], want[i]);
+    printf("dst line %d byte %d src line %d byte %d fine %d %d sel %d %d par %d\n", s.dstLine, s.dstByte, s.srcLine[0], s.srcByte[0], s.fine[0], s.fine[1], sel[0][0], sel[0][1], parity);
+  }
   ASSERT_EQ(got, want) << kind.name << " component " << ci << " trial " << trial << " edge " << edge;
   ASSERT_EQ(std::vector<int16_t>(res, res + 64), wantRes) << kind.name << " residual";
 }
@@ -775,3 +787,16 @@ TEST(QuarterMc, DefinedExamples) {
 }
 
 }  // namespace
+namespace {
+TEST(QDbg, One) {
+  World w(16, 16, 1);
+  w.SetPicture(3, 2, false);
+  for (int i = 0; i < 256; ++i) w.fwd.luma[i] = uint8_t(i);
+  std::memset(w.ctx->reducedResidual, 0, sizeof w.ctx->reducedResidual);
+  w.ctx->macroblock.motionVerticalFieldSelect[0][0] = 1;
+  w.ctx->macroblock.motionVerticalFieldSelect[1][0] = 1;
+  const int32_t off[2] = {-42 * 16, -42 * 16}, fine[4] = {0, 0, 0, 0};
+  orv::PredictLumaFrameFieldFwd_Quarter(w.ctx.get(), off, 12 * 16, fine);
+  for (int r = 12; r < 16; ++r) printf("%d %d %d %d\n", w.cur.luma[r * 16], w.cur.luma[r * 16 + 1], w.cur.luma[r * 16 + 2], w.cur.luma[r * 16 + 3]);
+}
+}

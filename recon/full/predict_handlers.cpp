@@ -79,11 +79,14 @@ class HandlerState {
       : c_(c),
         ls_(c->stream->currentFrame->luma.stride),
         cs_(c->stream->currentFrame->chroma.stride),
+        lumaRows_(ls_ > 0 ? c->stream->currentFrame->luma.size / ls_ : 0),
+        chromaRows_(cs_ > 0 ? c->stream->currentFrame->chroma.size / cs_ : 0),
         destination_(DestinationOf(c)) {}
 
   // Adds one prediction. fieldVector: the vertical component counts rows of
   // one field (coarse in units of 4 field rows = 8 frame lines, fine 0..7).
-  void Add(const VectorPair& v, bool fieldVector) {
+  void Add(VectorPair v, bool fieldVector) {
+    Bound(v, fieldVector);
     const int i = lists_.count++;
     const int shift = fieldVector ? 3 : 4;
     const int64_t mask = fieldVector ? 7 : 15;
@@ -109,8 +112,35 @@ class HandlerState {
   }
 
  private:
+  // Conforming vectors keep every block inside the reference; a damaged
+  // stream's can point anywhere. Such a vector is bounded here, before the
+  // offsets are made, and conforming vectors are never changed:
+  //   horizontally the block is kept inside the plane's lines, so that its
+  //   offset names one line and one column without doubt (a block past the
+  //   left or right edge would read as the end of a neighbouring line, and in
+  //   a field picture as the other field, which may be the one being
+  //   decoded by another worker);
+  //   vertically the block is kept within 64 lines of the plane, where the
+  //   motion compensation's edge extension gives the same samples as any
+  //   position further out, and offsets stay far from the int32 limits.
+  void Bound(VectorPair& v, bool fieldVector) const {
+    const int64_t lumaLeft = 8 * int64_t{c_->lumaX};
+    v.x = Clamp(v.x, -2 * lumaLeft, 2 * (ls_ - 16 - lumaLeft));
+    const int64_t chromaBytes = Format == 3 ? 32 : 16;
+    const int64_t chromaLeft = 8 * int64_t{c_->chromaX};
+    v.cx = Clamp(v.cx, -chromaLeft, cs_ - chromaBytes - chromaLeft);
+    // Lines per vertical half sample: 1/2 for frame vectors, 1 for field
+    // vectors (rows of one field are two lines apart).
+    const int64_t lumaTop = 8 * int64_t{c_->lumaY}, chromaTop = 8 * int64_t{c_->chromaY};
+    const int64_t scale = fieldVector ? 1 : 2;
+    v.y = Clamp(v.y, -scale * (lumaTop + 64), scale * (lumaRows_ - lumaTop + 64));
+    v.cy = Clamp(v.cy, -scale * (chromaTop + 64), scale * (chromaRows_ - chromaTop + 64));
+  }
+  static int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
   SliceContext* c_;
   int64_t ls_, cs_;
+  int64_t lumaRows_, chromaRows_;
   MbDestination destination_;
   PredictionLists lists_;
 };
