@@ -38,18 +38,59 @@ inline constexpr int kEndOfBlock = kDctEndOfBlock;
 inline constexpr int kEscape = kDctEscape;
 inline constexpr int kInvalid = kVlcInvalid;
 
-// A local copy of the worker's reader for the length of one macroblock, so
-// the cache and position stay in registers through the block loop. Reads
-// past the chunk's bytes yield zero bits (the reader's own guarantee), which
-// are an invalid run/level code, so a parse that runs off the data ends with
-// a failure.
+// A local copy of the worker's reader for the length of one macroblock.
+// The cache, its bit count and the load position are plain members of a
+// local whose address never escapes, so they stay in registers through the
+// block loop: the top-up near the end of the data is a call that takes
+// values and returns the bytes to merge, never a pointer to the cursor.
+// Reads past the chunk's bytes yield zero bits (as the reader's own do),
+// which are an invalid run/level code, so a parse that runs off the data ends
+// with a failure.
 struct BitCursor {
-  BitReader r;
+  uint64_t cache;      // next unread bits, most significant first
+  int32_t bits;        // valid bits in cache
+  uint64_t pos;        // next byte to load
+  const uint8_t* data;
+  uint64_t dataBytes;
 
-  // The next 32 bits, first bit in bit 31.
-  ORV_COEFF_INLINE uint32_t Peek32() { return PeekBits(&r, 32); }
-  ORV_COEFF_INLINE void Skip(unsigned n) { SkipBits(&r, static_cast<int>(n)); }
-  ORV_COEFF_INLINE uint32_t Get(unsigned n) { return GetBits(&r, static_cast<int>(n)); }
+  // Tops up to at least 57 valid bits (the reader's contract).
+  ORV_COEFF_INLINE void Refill() {
+    if (ORV_LIKELY(pos + 8 <= dataBytes)) {
+      cache |= LoadBigEndian64(data + pos) >> bits;  // bits < 64 here
+      const int32_t bytes = (63 - bits) >> 3;
+      pos += static_cast<uint64_t>(bytes);
+      bits += bytes * 8;
+    } else {
+      // Byte by byte: (64 - bits) / 8 bytes bring the count to 57..64.
+      const int32_t bytes = (64 - bits) >> 3;
+      cache |= CacheTailBytes(data, dataBytes, pos, bits);
+      pos += static_cast<uint64_t>(bytes);
+      bits += bytes * 8;
+    }
+  }
+
+  // The next 32 bits, first bit in bit 31. Leaves at least 32 bits cached.
+  ORV_COEFF_INLINE uint32_t Peek32() {
+    if (bits < 32) Refill();
+    return static_cast<uint32_t>(cache >> 32);
+  }
+  // Consumes n (0..32) bits.
+  ORV_COEFF_INLINE void Skip(unsigned n) {
+    if (bits < static_cast<int32_t>(n)) Refill();
+    Drop(n);
+  }
+  // Consumes n (0..32) bits of the 32 that the last Peek32 made sure of.
+  ORV_COEFF_INLINE void Drop(unsigned n) {
+    cache <<= n;
+    bits -= static_cast<int32_t>(n);
+  }
+  // The next n (0..32) bits, right-aligned.
+  ORV_COEFF_INLINE uint32_t Get(unsigned n) {
+    if (bits < static_cast<int32_t>(n)) Refill();
+    const uint32_t value = static_cast<uint32_t>(cache >> (63 - n) >> 1);
+    Drop(n);
+    return value;
+  }
 };
 
 // dct_dc_size from its one-level table (width 9 luma, 10 chroma), then
@@ -58,7 +99,7 @@ ORV_COEFF_INLINE int32_t ReadDcDifferential(BitCursor& bc, const VlcEntry* table
   int length;
   const int value =
       DecodeVlcEntries<VlcLengthForm::kCodeBits>(table, width, bc.Peek32(), &length);
-  bc.Skip(static_cast<unsigned>(length));
+  bc.Drop(static_cast<unsigned>(length));
   // Both size codes are complete prefix codes, so the table has no invalid
   // entry; the size is bounded all the same.
   const unsigned size = (value >= 0 && value <= 11) ? static_cast<unsigned>(value) : 0;
@@ -77,7 +118,7 @@ ORV_COEFF_INLINE int ReadRunLevel(BitCursor& bc, const VlcEntry* table, bool mpe
   int length;
   const int value =
       DecodeVlcEntries<VlcLengthForm::kDctGiveBack>(table, 9, bc.Peek32(), &length);
-  bc.Skip(static_cast<unsigned>(length) & 31);
+  bc.Drop(static_cast<unsigned>(length) & 31);
   if (ORV_LIKELY(value != kEscape)) {
     if (value == kEndOfBlock || value == kInvalid) return value;
     run = DctRun(value);
@@ -89,17 +130,17 @@ ORV_COEFF_INLINE int ReadRunLevel(BitCursor& bc, const VlcEntry* table, bool mpe
   if (mpeg2) {
     // 6-bit run, 12-bit two's-complement level.
     level = static_cast<int32_t>(x << 6) >> 20;
-    bc.Skip(18);
+    bc.Drop(18);
   } else {
     // 6-bit run, signed level byte; 0x00 and 0x80 announce a second byte:
     // 0x00 u gives u, 0x80 u gives u - 256.
     const int byte = static_cast<int8_t>(static_cast<uint8_t>(x >> 18));
     if (byte == 0 || byte == -128) {
       level = 2 * byte + static_cast<int>((x >> 10) & 255);
-      bc.Skip(22);
+      bc.Drop(22);
     } else {
       level = byte;
-      bc.Skip(14);
+      bc.Drop(14);
     }
   }
   return 1;

@@ -71,12 +71,14 @@ inline BlockParams LoadBlockParams(const SliceContext* ctx) {
 }
 
 // The worker reader as a local cursor, and back.
-inline BitCursor CursorFromReader(const BitReader& r) { return BitCursor{r}; }
+inline BitCursor CursorFromReader(const BitReader& r) {
+  return BitCursor{r.cache, r.cacheBits, r.readPos, r.data, r.dataBytes};
+}
 
 inline void CursorToReader(const BitCursor& bc, BitReader& r) {
-  r.cache = bc.r.cache;
-  r.cacheBits = bc.r.cacheBits;
-  r.readPos = bc.r.readPos;
+  r.cache = bc.cache;
+  r.cacheBits = bc.bits;
+  r.readPos = bc.pos;
 }
 
 }  // namespace orv::coeff

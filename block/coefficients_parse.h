@@ -13,6 +13,8 @@
 // field-DCT interleave; the raw form keeps bitstream order throughout.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -122,10 +124,16 @@ template <class Form, class OnBlockStart>
 int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_t (*out)[64],
                     uint32_t* lowFrequencyMask, OnBlockStart&& onBlockStart) {
   const int n = p.blocks;
-  // One fixed-size clear per block: the compiler turns each into a few
-  // vector stores, where a single variable-length memset becomes a string
-  // instruction with a long start-up for these short areas.
-  for (int k = 0; k < n; ++k) std::memset(out[k], 0, sizeof(int16_t) * 64);
+  // Eight vector stores per block. A memset here becomes a string
+  // instruction whose start-up costs more than these short areas; the empty
+  // asm hides the blocks' adjacency so that the compiler does not fuse the
+  // stores back into one.
+  const __m128i zero = _mm_setzero_si128();
+  for (int k = 0; k < n; ++k) {
+    int16_t* block = out[k];
+    __asm__("" : "+r"(block));
+    for (int i = 0; i < 64; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), zero);
+  }
   const bool oddify = Form::kSaturate && !p.mpeg2;
   const bool mismatch = Form::kSaturate && p.mpeg2;
   uint32_t flags = 0;
@@ -184,7 +192,7 @@ int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_
       // first bit is 1.
       const uint32_t w = bc.Peek32();
       if (w & 0x80000000u) {
-        bc.Skip(2);
+        bc.Drop(2);
         const int level = (w & 0x40000000u) ? -1 : 1;
         pos = 0;
         Store<Form>(block, 0, Form::Inter(level, p.qs, matrix[0]), oddify, sat);

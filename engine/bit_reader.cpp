@@ -10,6 +10,15 @@
 
 namespace orv {
 
+uint64_t CacheTailBytes(const uint8_t* data, uint64_t dataBytes, uint64_t pos, int32_t bits) {
+  uint64_t merged = 0;
+  for (; bits <= 56; bits += 8, ++pos) {
+    const uint64_t byte = pos < dataBytes ? data[pos] : 0;
+    merged |= byte << (56 - bits);
+  }
+  return merged;
+}
+
 void RefillCacheSlow(BitReader* reader) {
   // Byte by byte up to 57 valid bits; bytes beyond the chunk are zeros. The
   // loop also runs for a reader that has never been filled (no data at all).
@@ -66,10 +75,11 @@ void ResetBitReader(BitReader* reader) {
   SetByteOffset(reader, 0);
 }
 
-void RaiseBadCode(BitReader* reader) {
-  VideoStream* stream = reader->stream;
+void RaiseBadCode(BitReader* reader) { RaiseBadCodeFor(reader->stream, reader->eventRecord); }
+
+void RaiseBadCodeFor(VideoStream* stream, UserCallbackEvent* eventRecord) {
   if (stream != nullptr && stream->userCallback != nullptr) {
-    UserCallbackEvent* event = reader->eventRecord;
+    UserCallbackEvent* event = eventRecord;
     if (event == nullptr && stream->sliceContexts != nullptr && stream->sliceContexts[0] != nullptr)
       event = &stream->sliceContexts[0]->callbackEvent;
     if (event != nullptr) {

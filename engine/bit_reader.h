@@ -71,6 +71,12 @@ inline uint64_t LoadBigEndian64(const uint8_t* p) {
 // Tops the cache up byte by byte near and past the end of the data.
 void RefillCacheSlow(BitReader* reader);
 
+// The bytes from `pos` on as cache bits placed below `bits` valid bits, for
+// the (64 - bits) / 8 bytes that fit (zeros for bytes beyond the data): the
+// top-up near the end of the data. It takes values, not the reader, so a
+// reader copied into a local stays in registers.
+uint64_t CacheTailBytes(const uint8_t* data, uint64_t dataBytes, uint64_t pos, int32_t bits);
+
 // Ensures at least 57 valid bits in the cache.
 inline void RefillCache(BitReader* reader) {
   if (reader->readPos + 8 <= reader->dataBytes) [[likely]] {
@@ -80,7 +86,11 @@ inline void RefillCache(BitReader* reader) {
     reader->readPos += uint64_t(bytes);
     reader->cacheBits += bytes * 8;
   } else {
-    RefillCacheSlow(reader);
+    // (64 - bits) / 8 bytes bring the count to 57..64, as the byte loop does.
+    const int32_t bytes = (64 - reader->cacheBits) >> 3;
+    reader->cache |= CacheTailBytes(reader->data, reader->dataBytes, reader->readPos, reader->cacheBits);
+    reader->readPos += uint64_t(bytes);
+    reader->cacheBits += bytes * 8;
   }
 }
 
@@ -169,6 +179,9 @@ void ResetBitReader(BitReader* reader);
 // Raises EventBadCode through the reader's event record when a user callback
 // is installed, then throws SliceJump.
 [[noreturn]] void RaiseBadCode(BitReader* reader);
+// The same from the reader's stream and event record (no pointer to the
+// reader leaves the caller).
+[[noreturn]] void RaiseBadCodeFor(VideoStream* stream, UserCallbackEvent* eventRecord);
 
 // One value from a macroblock-layer table (engine/vlc_decode.h). An invalid
 // code raises the bad-code event and throws SliceJump; the reader position
@@ -176,7 +189,7 @@ void ResetBitReader(BitReader* reader);
 inline int ReadVlc(BitReader* reader, const VlcDecodeTable& table) {
   int length;
   const int value = DecodeVlc(table, PeekBits(reader, 32), &length);
-  if (value == kVlcInvalid) [[unlikely]] RaiseBadCode(reader);
+  if (value == kVlcInvalid) [[unlikely]] RaiseBadCodeFor(reader->stream, reader->eventRecord);
   SkipBits(reader, length);
   return value;
 }
@@ -196,7 +209,7 @@ inline int ReadMotionCode(BitReader* reader) {
   int length;
   const int value =
       DecodeVlcEntries<VlcLengthForm::kCodeBits>(MotionCodeVlc.entries, 5, PeekBits(reader, 32), &length);
-  if (value == kVlcInvalid) [[unlikely]] RaiseBadCode(reader);
+  if (value == kVlcInvalid) [[unlikely]] RaiseBadCodeFor(reader->stream, reader->eventRecord);
   SkipBits(reader, length);
   return value;
 }

@@ -8,9 +8,11 @@
 #include "engine/chunk_buffer.h"
 #include "engine/index_table.h"
 #include "engine/dispatch.h"
+#include "engine/edit_index.h"
 #include "engine/frame_store.h"
 #include "engine/headers/headers.h"
 #include "engine/reference_frames.h"
+#include "engine/speed_control.h"
 #include "engine/source_adapter.h"
 #include "engine/start_code.h"
 #include "platform/recovery.h"
@@ -19,7 +21,7 @@ namespace orv {
 
 namespace {
 
-enum class Order { kDisplay, kStream, kToTarget };
+using Order = LoopOrder;
 
 // What a step of the walk asks for next.
 enum class Next {
@@ -40,6 +42,23 @@ struct Loop {
 Next Return(Loop& loop, int result) {
   loop.result = result;
   return Next::kReturn;
+}
+
+// What tells the loops apart.
+// Decodes towards a target display number (references and the target only).
+bool ToTarget(const Loop& loop) { return loop.order == Order::kToTarget || loop.order == Order::kEditToTarget; }
+// Times from chunk times and temporal references instead of a running clock.
+bool DisplayTimes(const Loop& loop) {
+  return loop.order == Order::kDisplay || loop.order == Order::kEdit || loop.order == Order::kEditToTarget;
+}
+// Builds the index on the fly while prescan is on.
+bool Records(const Loop& loop) {
+  return loop.order == Order::kDisplay || loop.order == Order::kStream || loop.order == Order::kEdit;
+}
+// After the end of the source's data the next call skips to the next picture
+// or header instead of taking the next chunk as a picture's.
+bool ResumesAtNextUnit(const Loop& loop) {
+  return loop.order == Order::kEdit || loop.order == Order::kEditToTarget;
 }
 
 bool IsFieldPicture(const VideoStream* s) { return s->pictureStructure == 1 || s->pictureStructure == 2; }
@@ -80,7 +99,7 @@ void StampDisplayTime(VideoStream* s) {
 void HandOut(Loop& loop, VideoFrame* frame) {
   VideoStream* s = loop.stream;
   frame->state = 1;
-  switch (loop.order) {
+  switch (DisplayTimes(loop) ? Order::kDisplay : loop.order) {
     case Order::kDisplay:
       if (frame->time != -1.0) {
         s->lastOutputTime = frame->time;
@@ -94,7 +113,7 @@ void HandOut(Loop& loop, VideoFrame* frame) {
       frame->time = s->currentTime;
       AdvanceTime(s);
       break;
-    case Order::kToTarget:
+    default:
       // The frame handed out trails the picture just decoded by one.
       frame->time = s->currentTime - s->framePeriod;
       AdvanceTime(s);
@@ -107,14 +126,16 @@ void HandOut(Loop& loop, VideoFrame* frame) {
 
 bool Allowed(const Loop& loop, const VideoFrame* frame) {
   if (frame == nullptr || frame->state != 2) return false;
-  const int limit = loop.order == Order::kToTarget ? 3 : loop.stream->frameTypesToProcess;
+  const int limit = ToTarget(loop) ? 3 : loop.stream->frameTypesToProcess;
   return frame->pictureCodingType >= 1 && frame->pictureCodingType <= limit;
 }
 
 // The stream has ended: one held frame per call, then ErrNoFrame.
 int Flush(Loop& loop) {
   VideoStream* s = loop.stream;
-  if (loop.order != Order::kToTarget && s->state == StreamStateEnded) {
+  if (Records(loop) && s->state == StreamStateEnded) {
+    // The last I or P picture takes the last display place.
+    if (loop.order == Order::kEdit) FinishEditPrescan(s);
     // The clock at the end: the time reached in stream order; display order
     // keeps no running time, so there the pictures count it.
     PrescanFinish(s, loop.order == Order::kStream ? s->currentTime : s->pictureCount * s->framePeriod);
@@ -131,7 +152,7 @@ int Flush(Loop& loop) {
       candidate->displayNumber = s->pictureCount;
     }
     if (candidate == nullptr) return ErrNoFrame;
-    if (loop.order != Order::kToTarget || candidate->displayNumber >= loop.target) {
+    if (!ToTarget(loop) || candidate->displayNumber >= loop.target) {
       HandOut(loop, candidate);
       return 0;
     }
@@ -178,11 +199,13 @@ bool Wanted(const Loop& loop) {
   const VideoStream* s = loop.stream;
   const int type = s->pictureCodingType;
   if (type < 1 || type > 3) return false;
-  if (loop.order == Order::kToTarget) {
+  if (ToTarget(loop)) {
     if (type != 3) return true;
     // Nothing refers to a B picture: only the target itself is decoded.
     return s->outputFrame != nullptr && s->outputFrame == s->currentFrame && s->currentFrame->displayNumber == loop.target;
   }
+  // Adjustable speed: the score of the picture decides as well.
+  if (loop.order == Order::kSpeed) return type <= s->frameTypesToProcess && s->speed.lastScore > 0;
   return type <= s->frameTypesToProcess;
 }
 
@@ -193,7 +216,18 @@ Next ApplyOutputRule(Loop& loop) {
   const bool ready = output != nullptr && output->state == 2;
   switch (loop.order) {
     case Order::kDisplay:
+    case Order::kEdit:
       if (!ready) return Next::kSkip;
+      HandOut(loop, output);
+      return Return(loop, 0);
+    case Order::kSpeed:
+      // The picture right after the last decoded one of a group (score 0)
+      // still lets the previous reference out; later skipped pictures hand
+      // out nothing. Every picture counts one period either way.
+      if (!ready || s->speed.lastScore < 0) {
+        AdvanceTime(s);
+        return Next::kSkip;
+      }
       HandOut(loop, output);
       return Return(loop, 0);
     case Order::kStream:
@@ -204,8 +238,9 @@ Next ApplyOutputRule(Loop& loop) {
       HandOut(loop, output);
       return Return(loop, 0);
     case Order::kToTarget:
+    case Order::kEditToTarget:
       if (!ready) {
-        AdvanceTime(s);
+        if (!DisplayTimes(loop)) AdvanceTime(s);
         return Next::kSkip;
       }
       HandOut(loop, output);
@@ -244,17 +279,21 @@ Next DecidePicture(Loop& loop) {
   bool wanted = true;
   if (firstPart) {
     AdvanceReferenceFrames(s);
-    if (loop.order != Order::kToTarget) PrescanRecordPicture(s, s->currentTime);
+    if (Records(loop)) {
+      PrescanRecordPicture(s, s->currentTime);
+      if (loop.order == Order::kEdit) RecordEditPrescanPicture(s);
+    }
     if (loop.order == Order::kStream) s->outputFrame = s->currentFrame;
-    if (loop.order == Order::kDisplay && s->currentFrame != nullptr) StampDisplayTime(s);
+    if (DisplayTimes(loop) && s->currentFrame != nullptr) StampDisplayTime(s);
     if (s->currentFrame != nullptr) s->currentFrame->startPosition = s->pictureStartPosition;
+    if (loop.order == Order::kSpeed) ScoreSpeedPicture(s);
     wanted = Wanted(loop);
   }
 
   // After an unindexed seek a second field whose temporal reference differs
   // from the first one's belongs to another picture: the pair was broken by
   // the seek and everything is dropped.
-  if (loop.order != Order::kToTarget && s->seekResync && !firstPart &&
+  if (!ToTarget(loop) && s->seekResync && !firstPart &&
       s->temporalReferenceNow != s->temporalReferenceBefore) {
     wanted = false;
     s->forwardReference = nullptr;
@@ -273,9 +312,9 @@ Next DecidePicture(Loop& loop) {
     if (decoded == ErrThreadConflict || s->threadConflict) return Return(loop, ErrThreadConflict);
     s->secondField = field ? s->secondField ^ 1u : 0u;
     if (s->currentFrame != nullptr) s->currentFrame->state = 2;
-    if (loop.order != Order::kToTarget && s->seekResync && !s->secondField) {
+    if (!ToTarget(loop) && s->seekResync && !s->secondField) {
       // The seek's resynchronisation counts the decoded pictures itself.
-      s->currentTime += s->framePeriod;
+      if (loop.order != Order::kSpeed) s->currentTime += s->framePeriod;
       return Return(loop, 0);
     }
   }
@@ -289,7 +328,7 @@ void TakeRepeatedField(Loop& loop) {
   if (s->repeatField == 0) return;
   // Display order takes its times from chunk times and temporal references,
   // which already hold the repeats; the other loops count time per picture.
-  if (loop.order != Order::kDisplay) s->pendingRepeatHalves += s->repeatField;
+  if (!DisplayTimes(loop)) s->pendingRepeatHalves += s->repeatField;
   s->repeatField = 0;
 }
 
@@ -307,20 +346,20 @@ Next Dispatch(Loop& loop, int code) {
         }
       }
       if (!s->secondField) s->pictureStartPosition = GetChunkStartPosition(s);
-      if (loop.order != Order::kToTarget) PrescanRecordUnit(s, code);
+      if (Records(loop)) PrescanRecordUnit(s, code);
       return StartPicture(loop);
     case kUserDataStartCode:
       ParseUserData(s);
       break;
     case kSequenceHeaderCode:
-      if (loop.order != Order::kToTarget) PrescanRecordUnit(s, code);
+      if (Records(loop)) PrescanRecordUnit(s, code);
       ParseSequenceHeader(s);
       s->sequenceScalableExtension.scalableExtensionPresent = 0;
       s->secondField = 0;
       s->skipSecondField = 0;
       break;
     case kExtensionStartCode:
-      if (loop.order != Order::kToTarget) PrescanRecordUnit(s, code);
+      if (Records(loop)) PrescanRecordUnit(s, code);
       ParseExtension(s);
       TakeRepeatedField(loop);
       break;
@@ -328,7 +367,7 @@ Next Dispatch(Loop& loop, int code) {
       s->state = StreamStateEnded;
       break;
     case kGroupStartCode:
-      if (loop.order != Order::kToTarget) PrescanRecordUnit(s, code);
+      if (Records(loop)) PrescanRecordUnit(s, code);
       ParseGopHeader(s);
       // Temporal references restart with every GOP: until a picture brings a
       // time again, an anchor of the previous GOP must not date the new
@@ -365,7 +404,8 @@ int Walk(Loop& loop) {
     next = Dispatch(loop, code);
   } else if (s->state == StreamStateDataEnded) {
     s->state = StreamStateDecoding;
-    next = StartPicture(loop);
+    // A picture cut off by the end of the data is given up by the Edit loops.
+    next = ResumesAtNextUnit(loop) ? Next::kSkip : StartPicture(loop);
   } else if (s->state == StreamStateEnded) {
     return Flush(loop);
   } else {
@@ -391,14 +431,20 @@ int Walk(Loop& loop) {
   }
 }
 
-int Run(VideoStream* stream, Order order, int32_t target) {
+}  // namespace
+
+int RunDecodeLoop(VideoStream* stream, LoopOrder order, int32_t target) {
   if (stream == nullptr || stream->reader == nullptr) return ErrInvalidArgument;
   // A failed worker stops the stream for good.
   if (stream->threadConflict) return ErrThreadConflict;
   Loop loop{stream, order, target, false, 0};
   // While prescan is on, the display-order and stream-order loops build the
   // index as they go (a table that cannot be made is simply not built).
-  if (order != Order::kToTarget) StartPrescanIndex(stream, kIndexInitialCapacity);
+  if (order == Order::kEdit) {
+    StartEditPrescan(stream);
+  } else if (Records(loop)) {
+    StartPrescanIndex(stream, kIndexInitialCapacity);
+  }
   try {
     return Walk(loop);
   } catch (const StreamJump&) {
@@ -408,16 +454,14 @@ int Run(VideoStream* stream, Order order, int32_t target) {
   }
 }
 
-}  // namespace
-
 int GetNextFrame(VideoStream* stream, VideoFrame** frame) {
-  const int result = Run(stream, Order::kDisplay, 0);
+  const int result = RunDecodeLoop(stream, Order::kDisplay, 0);
   if (frame != nullptr) *frame = result == 0 ? stream->outputFrame : nullptr;
   return result;
 }
 
 int GetNextFrameStreamOrder(VideoStream* stream, VideoFrame** frame) {
-  const int result = Run(stream, Order::kStream, 0);
+  const int result = RunDecodeLoop(stream, Order::kStream, 0);
   if (frame != nullptr) *frame = result == 0 ? stream->outputFrame : nullptr;
   return result;
 }
@@ -426,7 +470,7 @@ int DecodeToFrame(VideoStream* stream, int target) {
   if (stream != nullptr && stream->outputFrame != nullptr && stream->outputFrame->displayNumber > target) {
     return ErrFrameOutOfRange;
   }
-  return Run(stream, Order::kToTarget, target);
+  return RunDecodeLoop(stream, Order::kToTarget, target);
 }
 
 }  // namespace orv

@@ -40,4 +40,16 @@ int GetNextFrameStreamOrder(VideoStream* stream, VideoFrame** frame);
 // ends without such a frame.
 int DecodeToFrame(VideoStream* stream, int target);
 
+// The loop variants behind every frame fetch. The three above, and:
+//   kSpeed         adjustable speed (work mode 1): display order, deciding
+//                  by the speed ladder (engine/speed_control.h) which
+//                  pictures to decode and hand out; times run per picture;
+//   kEdit          display order, building the Edit records with the index
+//                  while prescan is on (engine/edit_index.h);
+//   kEditToTarget  DecodeToFrame with the display-order times.
+// The Edit variants resume after the end of the source's data at the next
+// picture or header: a picture cut off by it is given up.
+enum class LoopOrder { kDisplay, kStream, kToTarget, kSpeed, kEdit, kEditToTarget };
+int RunDecodeLoop(VideoStream* stream, LoopOrder order, int32_t target);
+
 }  // namespace orv

@@ -179,7 +179,8 @@ int DecodeIndexFile(const uint8_t* bytes, size_t length, const IndexFileIdentity
   for (int32_t i = 0; i < n && valid; ++i) {
     valid = InRange(table.firstFrame[i], 1, table.frameCount) && InRange(table.decodeNumber[i], 1, table.frameCount) &&
             std::isfinite(table.time[i]) &&
-            (i == 0 || (table.firstFrame[i] > table.firstFrame[i - 1] && table.decodeNumber[i] > table.decodeNumber[i - 1]));
+            (i == 0 ||
+             (table.firstFrame[i] > table.firstFrame[i - 1] && table.decodeNumber[i] > table.decodeNumber[i - 1]));
   }
   if (!valid) {
     ReleaseIndexArrays(&table);

@@ -78,11 +78,11 @@ bool SequenceUsable(const VideoStream* s) {
 struct Scan {
   VideoStream* copy;
   IndexTable* table;
-  double clock;            // the running stream time
-  double pictureTime;      // the clock at the pending picture's header
-  bool headerPending;      // a picture header was parsed and its first slice not met yet
-  bool skipping;           // after a picture's first slice: up to the next picture, sequence or GOP
-  int memoryResult;        // ErrNoMemory once the arrays could not grow
+  double clock;        // the running stream time
+  double pictureTime;  // the clock at the pending picture's header
+  bool headerPending;  // a picture header was parsed and its first slice not met yet
+  bool skipping;       // after a picture's first slice: up to the next picture, sequence or GOP
+  int memoryResult;    // ErrNoMemory once the arrays could not grow
 };
 
 // One start code by the recording rule. false when the stream has ended.

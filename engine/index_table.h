@@ -72,8 +72,9 @@ inline bool PositionIsZero(const StreamPosition& position) {
 // Makes the seven entry arrays room for newCount entries: fresh arrays when
 // oldCount is 0 (any arrays held are released first), else grown keeping
 // the first oldCount entries; entries from oldCount on are zero. Sets
-// capacity = newCount. ErrNoMemory (the table as it was) or
-// ErrInvalidArgument for counts out of order; 0 otherwise.
+// capacity = newCount. ErrInvalidArgument for counts out of order;
+// ErrNoMemory when an array cannot be made: a grown table keeps its old
+// entries and capacity, a fresh one is left without arrays. 0 otherwise.
 int ResizeIndexArrays(IndexTable* table, int32_t oldCount, int32_t newCount);
 
 // Frees the seven entry arrays; capacity and entryCount become 0.

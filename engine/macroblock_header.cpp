@@ -27,9 +27,17 @@ void SetVectorFormat(MacroblockRecord* mb, uint8_t predictionType, uint8_t count
   mb->dmv = dmv;
 }
 
+// The header is read through a local copy of the worker's reader: the
+// record's byte-sized fields share the SliceContext with the reader, and a
+// store to any of them would otherwise force the bit cache back to memory
+// after every field. The helpers are inlined into the one function that owns
+// the copy, so its address never leaves it.
+#define ORV_HEADER_INLINE inline __attribute__((always_inline))
+
 // One motion vector r of direction s: code, residual and dual-prime
 // differential per component.
-void ParseOneVector(BitReader* reader, MacroblockRecord* mb, const MacroblockSyntax& syntax, int r, int s) {
+ORV_HEADER_INLINE void ParseOneVector(BitReader* reader, MacroblockRecord* mb, const MacroblockSyntax& syntax, int r,
+                                      int s) {
   for (int t = 0; t < 2; ++t) {
     mb->motionResidual[r][s][t] = 0;
     const int code = ReadMotionCode(reader);
@@ -117,9 +125,10 @@ void SetMotionVectorFormat(MacroblockRecord* mb, int framePicture) {
   }
 }
 
-void ParseMotionVectors(SliceContext* context, const MacroblockSyntax& syntax, int s) {
-  BitReader* reader = &context->reader;
-  MacroblockRecord* mb = &context->macroblock;
+namespace {
+
+ORV_HEADER_INLINE void ParseVectorsWith(BitReader* reader, MacroblockRecord* mb, const MacroblockSyntax& syntax,
+                                        int s) {
   if (mb->motionVectorCount == 1) {
     if (mb->mvFormat == 0 && mb->dmv == 0) mb->motionVerticalFieldSelect[0][s] = uint8_t(GetBit(reader));
     ParseOneVector(reader, mb, syntax, 0, s);
@@ -131,8 +140,7 @@ void ParseMotionVectors(SliceContext* context, const MacroblockSyntax& syntax, i
   }
 }
 
-void ParseMacroblockHeader(SliceContext* context, const MacroblockSyntax& syntax) {
-  BitReader* reader = &context->reader;
+ORV_HEADER_INLINE void ParseHeaderWith(BitReader* reader, SliceContext* context, const MacroblockSyntax& syntax) {
   MacroblockRecord* mb = &context->macroblock;
 
   const int flags = ReadVlc(reader, *syntax.typeTable);
@@ -191,8 +199,8 @@ void ParseMacroblockHeader(SliceContext* context, const MacroblockSyntax& syntax
 
   if (mb->macroblockQuant) mb->quantiserScaleCode = uint8_t(GetBits(reader, 5));
 
-  if (mb->macroblockMotionForward || concealmentIntra) ParseMotionVectors(context, syntax, 0);
-  if (mb->macroblockMotionBackward) ParseMotionVectors(context, syntax, 1);
+  if (mb->macroblockMotionForward || concealmentIntra) ParseVectorsWith(reader, mb, syntax, 0);
+  if (mb->macroblockMotionBackward) ParseVectorsWith(reader, mb, syntax, 1);
   if (concealmentIntra) SkipBits(reader, 1);  // marker bit
 
   if (mb->macroblockPattern) {
@@ -201,6 +209,37 @@ void ParseMacroblockHeader(SliceContext* context, const MacroblockSyntax& syntax
     const uint32_t extra = GetBits(reader, extraBits);
     mb->codedBlockMask = (cbp << 26) | (extra << (26 - extraBits));
   }
+}
+
+// Only the reading state goes back: the copy's other fields are the worker's own.
+inline void StoreReadingState(const BitReader& from, BitReader* to) {
+  to->cache = from.cache;
+  to->cacheBits = from.cacheBits;
+  to->readPos = from.readPos;
+}
+
+}  // namespace
+
+void ParseMotionVectors(SliceContext* context, const MacroblockSyntax& syntax, int s) {
+  BitReader local = context->reader;
+  try {
+    ParseVectorsWith(&local, &context->macroblock, syntax, s);
+  } catch (...) {
+    StoreReadingState(local, &context->reader);
+    throw;
+  }
+  StoreReadingState(local, &context->reader);
+}
+
+void ParseMacroblockHeader(SliceContext* context, const MacroblockSyntax& syntax) {
+  BitReader local = context->reader;
+  try {
+    ParseHeaderWith(&local, context, syntax);
+  } catch (...) {
+    StoreReadingState(local, &context->reader);
+    throw;
+  }
+  StoreReadingState(local, &context->reader);
 }
 
 }  // namespace orv

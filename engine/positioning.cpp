@@ -41,12 +41,22 @@ struct FrameTypesRestore {
   ~FrameTypesRestore() { stream->frameTypesToProcess = types; }
 };
 
+// The step that hands out the resynchronisation's frame. When the source's
+// data ends first (the I picture is the last reference of a stream without
+// a sequence end code), asking once more ends the stream and the frame comes
+// out of the flush, as a jump's target does.
+int HandOutAfterSeek(VideoStream* stream) {
+  int result = GetNextFrame(stream, nullptr);
+  if (result == ErrEndOfData) result = GetNextFrame(stream, nullptr);
+  return result;
+}
+
 // Decodes from the seek point until the first I picture after it can be
 // handed out. `fallback` is the result when no frame types allow that.
 int Resynchronise(VideoStream* stream, int fallback) {
   const FrameTypesRestore restore{stream, stream->frameTypesToProcess};
   const int32_t types = restore.types;
-  if (types == 1) return GetNextFrame(stream, nullptr);
+  if (types == 1) return HandOutAfterSeek(stream);
   if (types != 2 && types != 3) return fallback;
   // The first I picture, decoded but not handed out: in display order it
   // leaves once the next reference picture is decoded.
@@ -55,7 +65,7 @@ int Resynchronise(VideoStream* stream, int fallback) {
   GetNextFrame(stream, nullptr);
   stream->seekResync = 0;
   stream->frameTypesToProcess = 2;
-  return GetNextFrame(stream, nullptr);
+  return HandOutAfterSeek(stream);
 }
 
 int SeekSource(VideoStream* stream, const void* value, int kind) {

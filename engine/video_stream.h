@@ -31,6 +31,7 @@ namespace orv {
 struct SliceContext;
 struct BitReader;
 struct Event;
+struct EditScanState;
 
 // The four bytes "orv2" in memory order, read as a little-endian word.
 inline constexpr uint32_t kStreamMagic =
@@ -58,6 +59,9 @@ struct SpeedControl {
   int32_t speedPQuota;
   int32_t speedBCounter;
   int32_t speedBQuota;
+  // Score of the frame picture or field pair decided last; its output rule
+  // reads it once the picture is complete (engine/speed_control.h).
+  int32_t lastScore;
 };
 inline constexpr int32_t kSpeedQuotaAll = 0x0FFFFFFF;
 
@@ -261,6 +265,15 @@ struct VideoStream {
 
   // --- Index -------------------------------------------------------------------------------
   orv::IndexTable index;
+  // The context of an Edit scan that stopped at its limit, kept for the next
+  // call to go on with (engine/edit_index.h); NULL otherwise. Owned.
+  orv::EditScanState* editScan;
+
+  // --- Coded-picture access (engine/coded_picture.h) -------------------------------------
+  // The byte container of the Bin calls, owned; made on first use.
+  VideoFrame* binFrame;
+  // 1 once the Bin path has copied a sequence header.
+  int32_t binSequenceSeen;
 
   // --- Tables and grids --------------------------------------------------------------------
   int32_t chunkTimeTaken;

@@ -87,10 +87,17 @@ int WriteSlot(FrameBuffer& fb, int32_t index, const VideoFrame* frame) {
   return 0;
 }
 
-void FreeRing(FrameBuffer& fb) {
+// Frees the ring's frames; a frame of the ring that the stream still hands
+// out as its current frame is forgotten first, so nothing points into freed
+// memory.
+void FreeRing(VideoStream* stream) {
+  FrameBuffer& fb = stream->frameBuffer;
   if (fb.frames != nullptr) {
     const int32_t n = RingSize(fb);
-    for (int32_t p = 0; p < n; ++p) FreeVideoFrame(fb.frames[p]);
+    for (int32_t p = 0; p < n; ++p) {
+      if (stream->outputFrame != nullptr && stream->outputFrame == fb.frames[p]) stream->outputFrame = nullptr;
+      FreeVideoFrame(fb.frames[p]);
+    }
   }
   FreeMemory(fb.frames);
   FreeMemory(fb.slots);
@@ -151,7 +158,7 @@ bool FrameBufferNeedsBuild(const VideoStream* stream) {
 
 int AllocFrameBuffer(VideoStream* stream) {
   FrameBuffer& fb = stream->frameBuffer;
-  FreeRing(fb);
+  FreeRing(stream);
   if (!FrameBufferConfigured(stream)) return 0;
   // The sizes were checked by the setter: f + b + 1 fits an int32.
   const int64_t n = int64_t(fb.forwardSize) + fb.backwardSize + 1;
@@ -162,14 +169,14 @@ int AllocFrameBuffer(VideoStream* stream) {
   fb.builtForwardSize = fb.forwardSize;
   fb.builtBackwardSize = fb.backwardSize;
   if (fb.frames == nullptr || fb.slots == nullptr || fb.holds == nullptr) {
-    FreeRing(fb);
+    FreeRing(stream);
     return ErrNoMemory;
   }
   for (int64_t p = 0; p < n; ++p) {
     const int result = CreateStreamSizedFrame(stream, &fb.frames[p]);
     if (result != 0) {
       // No half-made ring: a NULL frame in a slot would be written to later.
-      FreeRing(fb);
+      FreeRing(stream);
       fb.state = kFrameBufferReset;
       return result;
     }
@@ -183,7 +190,7 @@ int AllocFrameBuffer(VideoStream* stream) {
 int FreeFrameBuffer(VideoStream* stream) {
   FrameBuffer& fb = stream->frameBuffer;
   if (!FrameBufferConfigured(stream) && fb.frames == nullptr) return 0;
-  FreeRing(fb);
+  FreeRing(stream);
   fb = FrameBuffer{};
   return 0;
 }

@@ -115,9 +115,11 @@ TEST(EighthBlockLayer, ParserKeepsTheDcAndTheFirstVerticalCoefficient) {
     // (zigzag 2, alternate 1) with level -3; then (0, +1) at the next
     // position, dropped; end of block.
     b.Put(0b100, 3);
-    if (alternate) b.Put(0b11, 2).Put(1, 1);  // run 0, level -1: position 1
-    else b.Put(0b011, 3).Put(1, 1);           // run 1, level -1: position 2
-    b.Put(0b11, 2).Put(0, 1);                 // run 0, level +1: dropped
+    if (alternate)
+      b.Put(0b11, 2).Put(1, 1);  // run 0, level -1: position 1
+    else
+      b.Put(0b011, 3).Put(1, 1);  // run 1, level -1: position 2
+    b.Put(0b11, 2).Put(0, 1);     // run 0, level +1: dropped
     b.Put(0b10, 2);
     for (int k = 1; k < 4; ++k) b.Put(0b100, 3).Put(0b10, 2);
     for (int k = 4; k < 6; ++k) b.Put(0b00, 2).Put(0b10, 2);
@@ -221,13 +223,13 @@ TEST(EighthBlockLayer, FieldPictureBlocksLandInTheirRows) {
   orv::ReconstructIntraMb_Eighth(w.ctx.get());
   const int cs = 16;
   auto cb = [&](int row, int byte) { return int(w.cur.chroma[row * cs + byte]); };
-  EXPECT_EQ(int(w.cur.luma[4 * 8 + 2]), 10);        // block 0, rows 4 and 5
+  EXPECT_EQ(int(w.cur.luma[4 * 8 + 2]), 10);  // block 0, rows 4 and 5
   EXPECT_EQ(int(w.cur.luma[5 * 8 + 2]), 10);
-  EXPECT_EQ(int(w.cur.luma[6 * 8 + 3]), 40);        // block 3, rows 6 and 7
-  EXPECT_EQ(cb(4, 4), 50);                          // Cb 4
-  EXPECT_EQ(cb(6, 4), 70);                          // Cb 6 below it
-  EXPECT_EQ(cb(4, 6), 90);                          // Cb 8 two bytes right
-  EXPECT_EQ(cb(7, 7), 120);                         // Cr 11, lower sample
+  EXPECT_EQ(int(w.cur.luma[6 * 8 + 3]), 40);  // block 3, rows 6 and 7
+  EXPECT_EQ(cb(4, 4), 50);                    // Cb 4
+  EXPECT_EQ(cb(6, 4), 70);                    // Cb 6 below it
+  EXPECT_EQ(cb(4, 6), 90);                    // Cb 8 two bytes right
+  EXPECT_EQ(cb(7, 7), 120);                   // Cr 11, lower sample
   // A with opposite signs in the two rows: up and lo.
   w.Kept()[0] = 800, w.Kept()[1] = 100;
   orv::ReconstructIntraMb_Eighth(w.ctx.get());
@@ -267,14 +269,26 @@ struct Component {
   int cols, frameRows, fieldRows;
   std::function<int(int, int, int)> frame, field;  // residual index of (r, j, q)
 };
-const Component kLuma{false, 2, 2, 4, [](int r, int j, int) { return 2 * r + j; },
+const Component kLuma{false,
+                      2,
+                      2,
+                      4,
+                      [](int r, int j, int) { return 2 * r + j; },
                       [](int r, int j, int) { return 2 * (r >> 1) + j + 32 * (r & 1); }};
-const Component k444{true, 2, 2, 4, [](int r, int j, int q) { return 4 + q + 4 * j + 2 * r; },
+const Component k444{true,
+                     2,
+                     2,
+                     4,
+                     [](int r, int j, int q) { return 4 + q + 4 * j + 2 * r; },
                      [](int r, int j, int q) { return 4 + q + 4 * j + 2 * (r >> 1) + 32 * (r & 1); }};
-const Component k422{true, 1, 2, 4, [](int r, int, int q) { return 4 + q + 2 * r; },
+const Component k422{true,
+                     1,
+                     2,
+                     4,
+                     [](int r, int, int q) { return 4 + q + 2 * r; },
                      [](int r, int, int q) { return 4 + q + 2 * (r >> 1) + 32 * (r & 1); }};
-const Component k420{true, 1, 1, 2, [](int, int, int q) { return 4 + q; },
-                     [](int r, int, int q) { return 4 + q + 32 * r; }};
+const Component k420{
+    true, 1, 1, 2, [](int, int, int q) { return 4 + q; }, [](int r, int, int q) { return 4 + q + 32 * r; }};
 const Component* const kComponents[4] = {&kLuma, &k444, &k422, &k420};
 const int kFormatOf[4] = {1, 3, 2, 1};
 
@@ -299,17 +313,21 @@ struct Scene {
   int32_t frac[8];
 };
 
+// liveCurrent: terms of the current picture read it as the model writes it
+// (the defined order); otherwise as it was before the call, which is what an
+// edge-extended copy of a footprint outside the picture holds.
 void RunModel(const Scene& s, const ModelTerms& t, World& w, std::vector<uint8_t>& out, const int16_t* res,
-              bool averageOld) {
+              bool averageOld, bool liveCurrent) {
   const Component& k = *s.comp;
   const int unit = k.chroma ? 2 : 1, comps = k.chroma ? 2 : 1;
   const int rows = s.fieldPicture ? k.fieldRows : k.frameRows;
   const VideoPlane& tp = k.chroma ? w.cur.frame->chroma : w.cur.frame->luma;
+  const std::vector<uint8_t> before = out;
   auto plane = [&](Ref r) {
     const Picture& p = r == kF ? w.fwd : r == kB ? w.bwd : w.cur;
     const VideoPlane& vp = k.chroma ? p.frame->chroma : p.frame->luma;
     // The current picture is read as the model writes it.
-    const std::vector<uint8_t>* d = r == kCur ? &out : (k.chroma ? &p.chroma : &p.luma);
+    const std::vector<uint8_t>* d = r == kCur ? (liveCurrent ? &out : &before) : (k.chroma ? &p.chroma : &p.luma);
     return ModelPlane{d, vp.stride, vp.size / vp.stride, unit};
   };
   auto one = [&](int r, int j, int q) {
@@ -318,7 +336,8 @@ void RunModel(const Scene& s, const ModelTerms& t, World& w, std::vector<uint8_t
     for (const ModelTerm& m : terms) {
       const ModelPlane p = plane(m.ref);
       const int fx = s.frac[2 * m.vector] & 15;
-      const int fy = m.select < 0 ? s.frac[2 * m.vector + 1] & 15 : (m.select + 2 * (s.frac[2 * m.vector + 1] & 7)) & 15;
+      const int fy =
+          m.select < 0 ? s.frac[2 * m.vector + 1] & 15 : (m.select + 2 * (s.frac[2 * m.vector + 1] & 7)) & 15;
       const int line = s.srcLine[m.vector] + r, byte = s.srcByte[m.vector] + unit * j + q;
       sum += (p.At(line, byte) * (16 - fx) + p.At(line, byte + unit) * fx) * (16 - fy) +
              (p.At(line + 1, byte) * (16 - fx) + p.At(line + 1, byte + unit) * fx) * fy;
@@ -359,7 +378,8 @@ struct Kind {
 
 #define ORV_E4(prefix, suffix) \
   { prefix##Luma##suffix, prefix##Chroma444##suffix, prefix##Chroma422##suffix, prefix##Chroma420##suffix }
-#define ORV_NONE_E {nullptr, nullptr, nullptr, nullptr}
+#define ORV_NONE_E \
+  { nullptr, nullptr, nullptr, nullptr }
 
 using namespace orv;
 
@@ -370,15 +390,15 @@ std::vector<Kind> Kinds() {
   auto rule = [](int sel, int parity, bool p, bool second) { return p && second && sel != parity ? kCur : kF; };
   std::vector<Kind> v;
   v.push_back({"FieldFwd", true, 1, false, ORV_E4(Predict, FieldFwd_Eighth), ORV_NONE_E, ORV_NONE_E, false,
-               [=](const Component& k, const uint8_t (*s)[2], int par, bool p, bool sec) {
+               [=](const Component& k, const uint8_t(*s)[2], int par, bool p, bool sec) {
                  return all(k, true, {{rule(s[0][0], par, p, sec), 0, s[0][0]}});
                }});
   v.push_back({"FieldBwd", true, 1, false, ORV_E4(Predict, FieldBwd_Eighth), ORV_NONE_E, ORV_NONE_E, false,
-               [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+               [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                  return all(k, true, {{kB, 0, s[0][1]}});
                }});
   v.push_back({"FieldBidir", true, 2, false, ORV_NONE_E, ORV_E4(Predict, FieldBidir_Eighth), ORV_NONE_E, false,
-               [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+               [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                  return all(k, true, {{kF, 0, s[0][0]}, {kB, 1, s[0][1]}});
                }});
   auto halves = [=](const Component& k, std::vector<ModelTerm> up, std::vector<ModelTerm> lo) {
@@ -390,54 +410,67 @@ std::vector<Kind> Kinds() {
     }
     return ModelTerms{up, lo, 2};
   };
-  v.push_back({"Field16x8Fwd", true, 2, false, ORV_NONE_E, ORV_E4(Predict, Field16x8Fwd_Eighth), ORV_NONE_E, false,
-               [=](const Component& k, const uint8_t (*s)[2], int par, bool p, bool sec) {
-                 return halves(k, {{rule(s[0][0], par, p, sec), 0, s[0][0]}}, {{rule(s[1][0], par, p, sec), 1, s[1][0]}});
-               }});
+  v.push_back(
+      {"Field16x8Fwd", true, 2, false, ORV_NONE_E, ORV_E4(Predict, Field16x8Fwd_Eighth), ORV_NONE_E, false,
+       [=](const Component& k, const uint8_t(*s)[2], int par, bool p, bool sec) {
+         return halves(k, {{rule(s[0][0], par, p, sec), 0, s[0][0]}}, {{rule(s[1][0], par, p, sec), 1, s[1][0]}});
+       }});
   v.push_back({"Field16x8Bwd", true, 2, false, ORV_NONE_E, ORV_E4(Predict, Field16x8Bwd_Eighth), ORV_NONE_E, false,
-               [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+               [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                  return halves(k, {{kB, 0, s[0][1]}}, {{kB, 1, s[1][1]}});
                }});
-  v.push_back({"Field16x8Bidir", true, 4, false, ORV_NONE_E, ORV_E4(Predict, Field16x8Bidir_Eighth), ORV_NONE_E,
-               false, [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+  v.push_back({"Field16x8Bidir", true, 4, false, ORV_NONE_E, ORV_E4(Predict, Field16x8Bidir_Eighth), ORV_NONE_E, false,
+               [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                  return halves(k, {{kF, 0, s[0][0]}, {kB, 1, s[0][1]}}, {{kF, 2, s[1][0]}, {kB, 3, s[1][1]}});
                }});
-  v.push_back({"FieldDualPrime", true, 2, false, ORV_NONE_E, ORV_E4(Predict, FieldDualPrime_Eighth), ORV_NONE_E,
-               false, [=](const Component& k, auto, int par, bool, bool) {
+  v.push_back({"FieldDualPrime", true, 2, false, ORV_NONE_E, ORV_E4(Predict, FieldDualPrime_Eighth), ORV_NONE_E, false,
+               [=](const Component& k, auto, int par, bool, bool) {
                  return all(k, true, {{kF, 0, par}, {kF, 1, 1 - par}});
                }});
   v.push_back({"CopySkippedField", true, 0, false, ORV_NONE_E, ORV_NONE_E, ORV_E4(CopySkipped, Field_Eighth), true,
-               [=](const Component& k, auto, int, bool, bool) { return all(k, true, {{kF, 0, -1}}); }});
+               [=](const Component& k, auto, int, bool, bool) {
+                 return all(k, true, {{kF, 0, -1}});
+               }});
   v.push_back({"AddZeroMvField", true, 0, false, ORV_NONE_E, ORV_NONE_E, ORV_E4(AddZeroMv, Field_Eighth), false,
-               [=](const Component& k, auto, int, bool, bool) { return all(k, true, {{kF, 0, -1}}); }});
+               [=](const Component& k, auto, int, bool, bool) {
+                 return all(k, true, {{kF, 0, -1}});
+               }});
   v.push_back({"FrameFwd", false, 1, true, ORV_E4(Predict, FrameFwd_Eighth), ORV_NONE_E, ORV_NONE_E, false,
-               [=](const Component& k, auto, int, bool, bool) { return all(k, false, {{kF, 0, -1}}); }});
+               [=](const Component& k, auto, int, bool, bool) {
+                 return all(k, false, {{kF, 0, -1}});
+               }});
   v.push_back({"FrameBwd", false, 1, true, ORV_E4(Predict, FrameBwd_Eighth), ORV_NONE_E, ORV_NONE_E, false,
-               [=](const Component& k, auto, int, bool, bool) { return all(k, false, {{kB, 0, -1}}); }});
+               [=](const Component& k, auto, int, bool, bool) {
+                 return all(k, false, {{kB, 0, -1}});
+               }});
   v.push_back({"FrameBidir", false, 2, true, ORV_NONE_E, ORV_E4(Predict, FrameBidir_Eighth), ORV_NONE_E, false,
                [=](const Component& k, auto, int, bool, bool) {
                  return all(k, false, {{kF, 0, -1}, {kB, 1, -1}});
                }});
-  v.push_back({"FrameFieldFwd", false, 2, false, ORV_NONE_E, ORV_E4(Predict, FrameFieldFwd_Eighth), ORV_NONE_E,
-               false, [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+  v.push_back({"FrameFieldFwd", false, 2, false, ORV_NONE_E, ORV_E4(Predict, FrameFieldFwd_Eighth), ORV_NONE_E, false,
+               [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                  return all(k, false, {{kF, 0, s[0][0]}, {kF, 1, s[1][0]}});
                }});
-  v.push_back({"FrameFieldBwd", false, 2, false, ORV_NONE_E, ORV_E4(Predict, FrameFieldBwd_Eighth), ORV_NONE_E,
-               false, [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+  v.push_back({"FrameFieldBwd", false, 2, false, ORV_NONE_E, ORV_E4(Predict, FrameFieldBwd_Eighth), ORV_NONE_E, false,
+               [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                  return all(k, false, {{kB, 0, s[0][1]}, {kB, 1, s[1][1]}});
                }});
   v.push_back({"FrameFieldBidir", false, 4, false, ORV_NONE_E, ORV_E4(Predict, FrameFieldBidir_Eighth), ORV_NONE_E,
-               false, [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+               false, [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                  return all(k, false, {{kF, 0, s[0][0]}, {kB, 1, s[0][1]}, {kF, 2, s[1][0]}, {kB, 3, s[1][1]}});
                }});
-  v.push_back({"FrameDualPrime", false, 4, false, ORV_NONE_E, ORV_E4(Predict, FrameDualPrime_Eighth), ORV_NONE_E,
-               false, [=](const Component& k, auto, int, bool, bool) {
+  v.push_back({"FrameDualPrime", false, 4, false, ORV_NONE_E, ORV_E4(Predict, FrameDualPrime_Eighth), ORV_NONE_E, false,
+               [=](const Component& k, auto, int, bool, bool) {
                  return all(k, false, {{kF, 0, 0}, {kF, 1, 1}, {kF, 2, 1}, {kF, 3, 0}});
                }});
   v.push_back({"CopySkippedFrame", false, 0, true, ORV_NONE_E, ORV_NONE_E, ORV_E4(CopySkipped, Frame_Eighth), true,
-               [=](const Component& k, auto, int, bool, bool) { return all(k, false, {{kF, 0, -1}}); }});
+               [=](const Component& k, auto, int, bool, bool) {
+                 return all(k, false, {{kF, 0, -1}});
+               }});
   v.push_back({"AddZeroMvFrame", false, 0, true, ORV_NONE_E, ORV_NONE_E, ORV_E4(AddZeroMv, Frame_Eighth), false,
-               [=](const Component& k, auto, int, bool, bool) { return all(k, false, {{kF, 0, -1}}); }});
+               [=](const Component& k, auto, int, bool, bool) {
+                 return all(k, false, {{kF, 0, -1}});
+               }});
   return v;
 }
 
@@ -450,7 +483,7 @@ void CheckOne(const Kind& kind, int ci, std::mt19937& rng, int trial, int edge) 
   w.fwd.Fill(rng);
   w.bwd.Fill(rng);
   w.cur.Fill(rng);
-  uint8_t (*sel)[2] = w.ctx->macroblock.motionVerticalFieldSelect;
+  uint8_t(*sel)[2] = w.ctx->macroblock.motionVerticalFieldSelect;
   for (int r = 0; r < 2; ++r)
     for (int s = 0; s < 2; ++s) sel[r][s] = uint8_t(rng() % 2);
   const int parity = structure == 3 ? 0 : structure - 1;
@@ -482,7 +515,8 @@ void CheckOne(const Kind& kind, int ci, std::mt19937& rng, int trial, int edge) 
     s.srcByte[v] = byte;
   }
   if (kind.vectors == 0) {
-    for (int v = 0; v < 4; ++v) s.srcLine[v] = s.dstLine, s.srcByte[v] = s.dstByte, s.frac[2 * v] = s.frac[2 * v + 1] = 0;
+    for (int v = 0; v < 4; ++v)
+      s.srcLine[v] = s.dstLine, s.srcByte[v] = s.dstByte, s.frac[2 * v] = s.frac[2 * v + 1] = 0;
   }
   // A current-frame term that reads its own destination area is defined by
   // the sample order; the model follows it, so any select is fine.
@@ -495,12 +529,15 @@ void CheckOne(const Kind& kind, int ci, std::mt19937& rng, int trial, int edge) 
   const std::vector<int16_t> zeros(64, 0);
   std::vector<uint8_t> want = k.chroma ? w.cur.chroma : w.cur.luma;
   const bool averageOld = kind.fieldPicture && !k.chroma && second;
-  RunModel(s, kind.terms(k, sel, parity, pPicture, second), w, want, kind.zeroResidual ? zeros.data() : res,
-           averageOld);
+  RunModel(s, kind.terms(k, sel, parity, pPicture, second), w, want, kind.zeroResidual ? zeros.data() : res, averageOld,
+           edge == 0);
 
-  if (kind.vectors == 0) kind.block[ci](w.ctx.get(), dst);
-  else if (kind.single[ci] != nullptr) kind.single[ci](w.ctx.get(), offsets[0], dst, s.frac);
-  else kind.multi[ci](w.ctx.get(), offsets, dst, s.frac);
+  if (kind.vectors == 0)
+    kind.block[ci](w.ctx.get(), dst);
+  else if (kind.single[ci] != nullptr)
+    kind.single[ci](w.ctx.get(), offsets[0], dst, s.frac);
+  else
+    kind.multi[ci](w.ctx.get(), offsets, dst, s.frac);
   const std::vector<uint8_t>& got = k.chroma ? w.cur.chroma : w.cur.luma;
   ASSERT_EQ(got, want) << kind.name << " component " << ci << " trial " << trial << " edge " << edge;
 }

@@ -323,6 +323,17 @@ TEST(FrameBufferExports, BufferedSteppingHandsOutTheSequentialFrames) {
     EXPECT_EQ(next, sequential.size());
     EXPECT_EQ(frame, nullptr);
   });
+  // New sizes free the ring while its slot 0 is the current frame: the
+  // stream must not hand out the freed frame.
+  WithStream(path, [&](VideoStream* stream) {
+    ASSERT_EQ(orvSetVideoFrameBufferSize(stream, 1, 1), 0);
+    VideoFrame* frame = nullptr;
+    ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0);
+    ASSERT_EQ(orvSetVideoFrameBufferSize(stream, 2, 0), 0);
+    EXPECT_NE(orvGetVideoFrame(stream, &frame), 0);
+    ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0);
+    EXPECT_GE(frame->displayNumber, 2);
+  });
 }
 
 }  // namespace

@@ -255,8 +255,11 @@ void RunAndCheck(Mc& m, const Trial& t, Component c) {
   m.stream->secondField = t.second ? 1 : 0;
   m.stream->pictureCodingType = t.codingType;
   m.ctx->fieldParity = static_cast<uint8_t>(field ? parity : 2);
-  for (int r = 0; r < 2; ++r)
-    for (int s = 0; s < 2; ++s) m.ctx->macroblock.motionVerticalFieldSelect[r][s] = static_cast<uint8_t>(t.select[r][s]);
+  for (int r = 0; r < 2; ++r) {
+    for (int s = 0; s < 2; ++s) {
+      m.ctx->macroblock.motionVerticalFieldSelect[r][s] = static_cast<uint8_t>(t.select[r][s]);
+    }
+  }
 
   // Macroblock position as the reconstructors keep it.
   const int lumaX = 2 * t.mbx, lumaY = (field ? 4 : 2) * t.mby;
@@ -395,7 +398,10 @@ void RunAndCheck(Mc& m, const Trial& t, Component c) {
   } else {
     kPredict[ci][t.role](m.ctx.get(), offsets, dst, fine);
   }
-  ASSERT_EQ(curPlane.data, want.data) << Describe(t, c);
+  for (size_t i = 0; i < want.data.size(); ++i) {
+    ASSERT_EQ(curPlane.data[i], want.data[i]) << "line " << i / stride << " byte " << i % stride << ": "
+                                              << Describe(t, c);
+  }
   ASSERT_EQ(std::memcmp(m.residual, wantResidual, sizeof(wantResidual)), 0) << Describe(t, c);
 }
 
@@ -430,7 +436,18 @@ Trial RandomTrial(std::mt19937& rng, Role role, int fieldMbRows, int frameMbRows
   return t;
 }
 
-TEST(HalfMc, EveryEntryPointMatchesTheModel) {
+// Pins each kernel table in turn for the length of a test.
+class EachTable : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    orv::OverrideHalfMcKernels(GetParam() == 0 ? &orv::HalfMcKernelsPortable() : &orv::HalfMcKernelsSse2());
+  }
+  void TearDown() override { orv::OverrideHalfMcKernels(nullptr); }
+};
+INSTANTIATE_TEST_SUITE_P(Kernels, EachTable, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& i) { return i.param == 0 ? "portable" : "sse2"; });
+
+TEST_P(EachTable, EveryEntryPointMatchesTheModel) {
   for (int format = 1; format <= 3; ++format) {
     Mc m(format, 100 + format);
     const Component chroma = static_cast<Component>(format);
@@ -447,7 +464,7 @@ TEST(HalfMc, EveryEntryPointMatchesTheModel) {
 
 // Vectors that leave the plane at each edge, by far and by one sample, from
 // macroblocks in the corners: every case index and both field selects.
-TEST(HalfMc, VectorsLeavingThePlaneReadItsEdges) {
+TEST_P(EachTable, VectorsLeavingThePlaneReadItsEdges) {
   const int32_t pushes[][2] = {{-4000, 0}, {4000, 0}, {0, -4000}, {0, 4000}, {-1, -1}, {1, 1}, {-37, 35}, {39, -33}};
   const Role roles[] = {kFrameFwd, kFrameBidir, kFrameFieldFwd, kFrameDualPrime, kFieldFwd, kFieldBidir, k16x8Fwd,
                         kFieldDualPrime};
@@ -551,7 +568,7 @@ const NamedKernel kNamed[] = {
      K3(orv::PutChromaFieldPrediction_Half, s, d, r, p, k, 2)},
 };
 
-TEST(HalfMcKernels, EveryCaseOfEveryKernelMatchesTheModel) {
+TEST_P(EachTable, EveryCaseOfEveryKernelMatchesTheModel) {
   std::mt19937 rng(42);
   constexpr int P = KernelBuffers::kPitch;
   for (const NamedKernel& nk : kNamed) {
@@ -624,7 +641,7 @@ TEST(HalfMcKernels, StripKernelsDoNothingWithoutRows) {
 
 // A few worked values of the sample rules, from fixed samples (not from the
 // model): phase weights, single rounding, field select, the average's limits.
-TEST(HalfMcKernels, WorkedExamples) {
+TEST_P(EachTable, WorkedExamples) {
   constexpr int P = 100;
   std::vector<uint8_t> src(P * 12, 0);
   uint8_t dst[P * 8] = {};
@@ -671,6 +688,46 @@ TEST(HalfMcKernels, WorkedExamples) {
     src[0] = static_cast<uint8_t>(limits[i][1]);
     orv::AverageChromaFieldPrediction_Half(src.data(), dst, res, P, 0, 1);
     EXPECT_EQ(dst[0], got[i]) << "t = " << limits[i][0] + limits[i][1];
+  }
+}
+
+// The SSE2 kernels against their portable twins on random input: every kind,
+// layout and case, residuals across the whole 16-bit range.
+TEST(HalfMcKernels, Sse2MatchesPortable) {
+  const orv::HalfMcKernelTable& a = orv::HalfMcKernelsPortable();
+  const orv::HalfMcKernelTable& b = orv::HalfMcKernelsSse2();
+  std::mt19937 rng(2024);
+  constexpr int P = 40;
+  for (int trial = 0; trial < 40; ++trial) {
+    std::vector<uint8_t> src(P * 20);
+    for (auto& v : src) v = static_cast<uint8_t>(rng());
+    int16_t residual[256];
+    for (auto& v : residual) {
+      const unsigned pick = rng() % 8;
+      v = static_cast<int16_t>(pick == 0 ? 32767 : (pick == 1 ? -32768 : static_cast<int>(rng() % 2001) - 1000));
+      if (pick == 2) v = static_cast<int16_t>(rng());
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+      for (int layout = 0; layout < 2; ++layout) {
+        const int split = layout == 0 ? 32 : 64;
+        for (int c = 0; c < 48; ++c) {
+          std::vector<uint8_t> da(P * 16, 0x5A), db = da;
+          int16_t ra[256], rb[256];
+          std::memcpy(ra, residual, sizeof(ra));
+          std::memcpy(rb, residual, sizeof(rb));
+          const int count = 1 + static_cast<int>(rng() % 4);
+          if (c < 16) {
+            a.fieldRow[kind][layout][c](src.data() + 3, 2 * P, da.data() + 8, 2 * P, ra, 8, split, count);
+            b.fieldRow[kind][layout][c](src.data() + 3, 2 * P, db.data() + 8, 2 * P, rb, 8, split, count);
+          } else {
+            a.framePhase[kind][layout][c - 16](src.data() + 3, P, da.data() + 8, P, ra, 4, split, count);
+            b.framePhase[kind][layout][c - 16](src.data() + 3, P, db.data() + 8, P, rb, 4, split, count);
+          }
+          ASSERT_EQ(da, db) << "kind " << kind << " layout " << layout << " case " << c;
+          ASSERT_EQ(std::memcmp(ra, rb, sizeof(ra)), 0) << "kind " << kind << " layout " << layout << " case " << c;
+        }
+      }
+    }
   }
 }
 

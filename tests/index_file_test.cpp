@@ -181,7 +181,8 @@ class IndexFileRefused : public ::testing::Test {
   // Reads `bytes` as the index of the two-GOP stream, whose table was complete.
   int Read(const std::vector<uint8_t>& bytes) {
     const std::string file = dir.path + "/candidate.vidx";
-    EXPECT_TRUE(orvtest::WriteFileBytes(file, bytes.data(), bytes.size()));
+    static const uint8_t kNothing = 0;  // fwrite wants a pointer even for no bytes
+    EXPECT_TRUE(orvtest::WriteFileBytes(file, bytes.empty() ? &kNothing : bytes.data(), bytes.size()));
     OpenStream s(TwoEntryPath());
     EXPECT_EQ(orvCreateVideoIndexTable(s.stream), 0);
     const int result = orvReadVideoIndexTable(s.stream, file.c_str());

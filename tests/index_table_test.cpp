@@ -1,16 +1,19 @@
 // The index table: the recording rule on small hand-made sequences, the
 // scan of every corpus stream against the inspector's facts, and the
 // on-the-fly build while prescan is on.
+#include "engine/index_table.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/index_scan.h"
-#include "engine/index_table.h"
 #include "engine/video_stream.h"
 #include "file_source/file_source.h"
 #include "orvvid.h"
@@ -96,8 +99,8 @@ TEST(IndexRecording, QuantiserMatrixPositionFollowsTheSequenceHeaderInForce) {
     bool kept;
   };
   const Case cases[] = {
-      {{{0, 1000, 0}}, {{0, 900, 4}}, false},             // before the header: reset by it
-      {{{0, 1000, 0}}, {{0, 1000, 40}}, true},            // after it: in force
+      {{{0, 1000, 0}}, {{0, 900, 4}}, false},              // before the header: reset by it
+      {{{0, 1000, 0}}, {{0, 1000, 40}}, true},             // after it: in force
       {{{0, 0xFFFFFFF0u, 0x20}}, {{0, 0x100, 0}}, false},  // 4 GiB + 16 versus 256
       {{{0, 0xFFFFFFF0u, 0x20}}, {{0, 0xFFFFFFF0u, 0x30}}, true},
   };
@@ -128,8 +131,8 @@ TEST(IndexRecording, LookupsFindTheEntryAtOrBefore) {
   struct Case {
     int32_t frame, entry, byDecode;
   };
-  for (const Case& c : {Case{1, -1, 0}, Case{11, -1, 0}, Case{12, 0, 0}, Case{23, 0, 1}, Case{24, 1, 1},
-                        Case{36, 2, 2}, Case{99, 2, 2}, Case{0, -1, -1}}) {
+  for (const Case& c : {Case{1, -1, 0}, Case{11, -1, 0}, Case{12, 0, 0}, Case{23, 0, 1}, Case{24, 1, 1}, Case{36, 2, 2},
+                        Case{99, 2, 2}, Case{0, -1, -1}}) {
     EXPECT_EQ(orv::FindIndexEntry(&t, c.frame), c.entry) << c.frame;
     EXPECT_EQ(orv::FindIndexEntryByDecodeNumber(&t, c.frame), c.byDecode) << c.frame;
   }
@@ -156,37 +159,49 @@ struct InspectedStream {
   bool ok = false;
 };
 
+// The number after `key` in `line` (a JSON-like "key": value), -1 when absent.
+int NumberAfter(const std::string& line, const std::string& key) {
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return -1;
+  return std::atoi(line.c_str() + at + key.size());
+}
+
 InspectedStream Inspect(const std::string& stream) {
   InspectedStream out;
   const std::string name = stream.substr(stream.find_last_of('/') + 1);
   std::ifstream in(orvtest::CorpusDir() + "/info/" + name.substr(0, name.find_last_of('.')) + ".txt");
   if (!in) return out;
-  const std::regex picture(R"(^#\d+\s+([IPBD])\s+tref=(\d+)(?:\s+struct=(\w+))?)");
   std::string line, pendingField;
-  std::smatch m;
   while (std::getline(in, line)) {
-    if (std::regex_search(line, m, picture)) {
-      const std::string structure = m[3].matched ? m[3].str() : "frame";
+    if (line.rfind("#", 0) == 0) {
+      // "#12  I tref=3   struct=top ..." (no struct: a frame picture)
+      std::istringstream words(line);
+      std::string number, type, word, structure = "frame";
+      int tref = -1;
+      words >> number >> type;
+      while (words >> word && word != "|") {
+        if (word.rfind("tref=", 0) == 0) tref = std::atoi(word.c_str() + 5);
+        if (word.rfind("struct=", 0) == 0) structure = word.substr(7);
+      }
+      if (type.size() != 1 || tref < 0) continue;
       if (structure != "frame" && !pendingField.empty() && pendingField != structure) {
         pendingField.clear();  // the second field of a pair
         continue;
       }
       pendingField = structure == "frame" ? "" : structure;
-      out.frames.push_back({m[1].str()[0], std::stoi(m[2].str())});
+      out.frames.push_back({type[0], tref});
     } else if (line.rfind("gops:", 0) == 0) {
-      out.gops = std::stoi(line.substr(5));
+      out.gops = std::atoi(line.c_str() + 5);
     } else if (line.rfind("standard:", 0) == 0) {
       out.streamType = line.find("MPEG-2") != std::string::npos ? 2 : 1;
-    } else if (line.rfind("sequence:", 0) == 0 && std::regex_search(line, m, std::regex(R"("horizontal_size": (\d+), "vertical_size": (\d+))"))) {
-      out.width = std::stoi(m[1]);
-      out.height = std::stoi(m[2]);
+    } else if (line.rfind("sequence:", 0) == 0) {
+      out.width = NumberAfter(line, "\"horizontal_size\": ");
+      out.height = NumberAfter(line, "\"vertical_size\": ");
     } else if (line.rfind("sequence_extension:", 0) == 0) {
       if (line.find("\"422\"") != std::string::npos) out.chromaFormat = 2;
       if (line.find("\"444\"") != std::string::npos) out.chromaFormat = 3;
-      if (std::regex_search(line, m, std::regex(R"("horizontal_size_extension": (\d+), "vertical_size_extension": (\d+))"))) {
-        out.width += std::stoi(m[1]) << 12;
-        out.height += std::stoi(m[2]) << 12;
-      }
+      out.width += std::max(0, NumberAfter(line, "\"horizontal_size_extension\": ")) << 12;
+      out.height += std::max(0, NumberAfter(line, "\"vertical_size_extension\": ")) << 12;
     }
   }
   out.ok = !out.frames.empty();
@@ -283,7 +298,10 @@ TEST_P(CorpusIndex, ScanAgreesWithTheInspector) {
   });
 }
 
-// Prescan builds the same table while the host steps to the end.
+// Prescan builds the same table while the host steps to the end. (The times
+// are what each builder's clock holds: the scan's running clock, the display
+// order loop's chunk time, which a source without chunk times leaves at
+// none; they are not compared.)
 TEST_P(CorpusIndex, PrescanBuildsTheScanTable) {
   const std::string path = GetParam();
   orv::IndexTable scanned{};
@@ -348,19 +366,22 @@ TEST(IndexBuild, DecodingContinuesWhereItStood) {
     }
   });
   ASSERT_GE(sequential.size(), 6u);
-  WithStream(path, [&](VideoStream* stream) {
-    VideoFrame* frame = nullptr;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0);
-    ASSERT_EQ(orvCreateVideoIndexTable(stream), 0);
-    size_t next = 3;
-    while (orvGetNextVideoFrame(stream, &frame) == 0) {
-      ASSERT_LT(next, sequential.size());
-      EXPECT_EQ(frame->displayNumber, sequential[next]);
-      EXPECT_TRUE(std::equal(lumas[next].begin(), lumas[next].end(), frame->luma.data)) << frame->displayNumber;
-      ++next;
-    }
-    EXPECT_EQ(next, sequential.size());
-  });
+  for (size_t before : {size_t(0), size_t(3)}) {
+    SCOPED_TRACE(std::to_string(before) + " frames before the build");
+    WithStream(path, [&](VideoStream* stream) {
+      VideoFrame* frame = nullptr;
+      for (size_t i = 0; i < before; ++i) ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0);
+      ASSERT_EQ(orvCreateVideoIndexTable(stream), 0);
+      size_t next = before;
+      while (orvGetNextVideoFrame(stream, &frame) == 0) {
+        ASSERT_LT(next, sequential.size());
+        EXPECT_EQ(frame->displayNumber, sequential[next]);
+        EXPECT_TRUE(std::equal(lumas[next].begin(), lumas[next].end(), frame->luma.data)) << frame->displayNumber;
+        ++next;
+      }
+      EXPECT_EQ(next, sequential.size());
+    });
+  }
 }
 
 }  // namespace

@@ -302,6 +302,7 @@ struct Mc {
   void SetPicture(int structure, bool second, int codingType) {
     ctx->fieldParity = static_cast<uint8_t>(structure - 1);
     stream->secondField = second ? 1 : 0;
+    stream->pictureCodingType = codingType;  // the picture's own type (a frame takes its first field's)
     cur.frame->pictureCodingType = codingType;
   }
 };

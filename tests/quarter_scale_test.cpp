@@ -17,8 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -355,7 +353,7 @@ TEST(QuarterBlockDrivers, InterResidualPlacesBlocksInReducedRowOrder) {
     // Where the parser puts the block (slot, odd row, interleave).
     const int n = w.stream->blocksPerMacroblock;
     const uint8_t t = w.stream->blockOrderTable[(c.structure == 3 && c.dctType ? n : 0) + c.block];
-    mb.coefficients[0][64 * (t >> 4) + ((t & 2) ? 8 : 0)] = int16_t(2048 + 64 * c.block);
+    (&mb.coefficients[0][0])[64 * (t >> 4) + ((t & 2) ? 8 : 0)] = int16_t(2048 + 64 * c.block);
     orv::ComputeInterResidual_Quarter(w.ctx.get());
     for (int i = 0; i < 4 * n; ++i) {
       const bool own = std::count(c.values, c.values + 4, i) != 0;
@@ -399,8 +397,8 @@ const int32_t kBottom[16][4] = {{0, 8, 0, 0}, {3, 4, 1, 0}, {6, 0, 2, 0}, {3, 3,
 struct ModelPlane {
   const std::vector<uint8_t>* data;
   int stride, rows, unit;
-  int At(int line, int byte, int fieldLine0 = -1) const {
-    if (fieldLine0 >= 0) {
+  int At(int line, int byte, bool field = false, int fieldLine0 = 0) const {
+    if (field) {
       const int parity = fieldLine0 & 1;
       const int sub = (rows - parity + 1) / 2;
       int y = (line - parity) / 2;
@@ -430,21 +428,35 @@ struct Component {
   std::function<int(int, int, int)> frame, frameField, field;
 };
 
-const Component kLuma{false, 4, 4, 4,
+const Component kLuma{false,
+                      4,
+                      4,
+                      4,
                       [](int r, int c, int) { return 8 * (c >> 1) + 2 * r + (c & 1); },
                       [](int o, int c, int) { return 8 * (c >> 1) + 4 * o + (c & 1); },
                       [](int r, int c, int) { return 4 * (2 * (r >= 2) + (c >= 2)) + 2 * (r % 2) + (c % 2); }};
-const Component k444{true, 4, 4, 4,
+const Component k444{true,
+                     4,
+                     4,
+                     4,
                      [](int r, int c, int q) { return 16 + 16 * q + 8 * (c >> 1) + 2 * r + (c & 1); },
                      [](int o, int c, int q) { return 16 + 16 * q + 8 * (c >> 1) + 4 * o + (c & 1); },
                      [](int r, int c, int q) {
                        const int block = 4 + q + 2 * (r >= 2) + 4 * (c >= 2);
                        return 4 * block + 2 * (r % 2) + (c % 2);
                      }};
-const Component k422{true, 2, 4, 4, [](int r, int c, int q) { return 16 + 8 * q + 2 * r + (c & 1); },
+const Component k422{true,
+                     2,
+                     4,
+                     4,
+                     [](int r, int c, int q) { return 16 + 8 * q + 2 * r + (c & 1); },
                      [](int o, int c, int q) { return 16 + 8 * q + 4 * o + (c & 1); },
                      [](int r, int c, int q) { return 4 * (4 + q + 2 * (r >= 2)) + 2 * (r % 2) + c; }};
-const Component k420{true, 2, 2, 2, [](int r, int c, int q) { return 16 + 4 * q + 2 * r + c; },
+const Component k420{true,
+                     2,
+                     2,
+                     2,
+                     [](int r, int c, int q) { return 16 + 4 * q + 2 * r + c; },
                      [](int, int c, int q) { return 16 + 4 * q + c; },
                      [](int r, int c, int q) { return 4 * (4 + q) + 2 * r + c; }};
 
@@ -453,16 +465,16 @@ struct ModelPass {
   Op op;
   bool frameRows;
   Ref ref;
-  int vector;      // which (offset, fine) pair
-  int select;      // added source line
-  int outField;    // frame pictures, field passes: 0 top, 1 bottom; else 0
+  int vector;    // which (offset, fine) pair
+  int select;    // added source line
+  int outField;  // frame pictures, field passes: 0 top, 1 bottom; else 0
   int rowBegin, rows;
 };
 
 struct Scene {
   const Component* comp;
-  int dstLine, dstByte;       // the macroblock in the current plane
-  int srcLine[4], srcByte[4]; // per vector, before the fine parts
+  int dstLine, dstByte;        // the macroblock in the current plane
+  int srcLine[4], srcByte[4];  // per vector, before the fine parts
   int32_t fine[8];
   bool fieldPicture;
 };
@@ -498,20 +510,26 @@ void RunModel(const Scene& s, const std::vector<ModelPass>& passes, const World&
             pred = (sum + 32) >> 6;
           } else {
             const int la = line0 + 2 * r, lc = la + 2;
-            pred = ((8 - fx) * (8 - fy) * plane.At(la, b, line0) + fx * (8 - fy) * plane.At(la, b + unit, line0) +
-                    (8 - fx) * fy * plane.At(lc, b, line0) + fx * fy * plane.At(lc, b + unit, line0) + 32) >>
+            pred = ((8 - fx) * (8 - fy) * plane.At(la, b, true, line0) +
+                    fx * (8 - fy) * plane.At(la, b + unit, true, line0) + (8 - fx) * fy * plane.At(lc, b, true, line0) +
+                    fx * fy * plane.At(lc, b + unit, true, line0) + 32) >>
                    6;
           }
-          if (getenv("QDBG2")) printf("model pass ref %d line0 %d byte0 %d r %d c %d pred %d\n", int(p.ref), line0, byte0, r, c, pred);
           int ri;
-          if (s.fieldPicture) ri = k.field(r, c, q);
-          else if (p.frameRows) ri = k.frame(r, c, q);
-          else ri = k.frameField(r, c, q) + 2 * p.outField;
+          if (s.fieldPicture)
+            ri = k.field(r, c, q);
+          else if (p.frameRows)
+            ri = k.frame(r, c, q);
+          else
+            ri = k.frameField(r, c, q) + 2 * p.outField;
           const int stride = k.chroma ? w.cur.frame->chroma.stride : w.cur.frame->luma.stride;
           uint8_t& d = dst[size_t(s.dstLine + p.outField + dstStep * r) * stride + s.dstByte + unit * c + q];
-          if (p.op == kPut) d = Clamp(pred + res[ri]);
-          else if (p.op == kAcc) res[ri] = int16_t(2 * res[ri] + pred);
-          else d = Clamp((res[ri] + pred) >> 1);
+          if (p.op == kPut)
+            d = Clamp(pred + res[ri]);
+          else if (p.op == kAcc)
+            res[ri] = int16_t(2 * res[ri] + pred);
+          else
+            d = Clamp((res[ri] + pred) >> 1);
         }
   }
 }
@@ -525,8 +543,8 @@ using Block = void (*)(SliceContext*, int32_t);
 struct Kind {
   const char* name;
   bool fieldPicture;
-  int vectors;                  // 0: skipped copy / zero vector
-  Single single[4];             // per component: luma, 444, 422, 420
+  int vectors;       // 0: skipped copy / zero vector
+  Single single[4];  // per component: luma, 444, 422, 420
   Multi multi[4];
   Block block[4];
   bool copy;
@@ -537,7 +555,8 @@ struct Kind {
 
 #define ORV_Q4(prefix, suffix) \
   { prefix##Luma##suffix, prefix##Chroma444##suffix, prefix##Chroma422##suffix, prefix##Chroma420##suffix }
-#define ORV_NONE_S {nullptr, nullptr, nullptr, nullptr}
+#define ORV_NONE_S \
+  { nullptr, nullptr, nullptr, nullptr }
 
 using namespace orv;  // the entry points
 
@@ -569,25 +588,25 @@ std::vector<Kind> Kinds() {
                      return std::vector<ModelPass>{a, b};
                    }});
   kinds.push_back({"FrameFieldFwd", false, 2, ORV_NONE_S, ORV_Q4(Predict, FrameFieldFwd_Quarter), ORV_NONE_S, false,
-                   [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+                   [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                      return std::vector<ModelPass>{ff(kPut, kF, 0, s[0][0], 0, k), ff(kPut, kF, 1, s[1][0], 1, k)};
                    }});
   kinds.push_back({"FrameFieldBwd", false, 2, ORV_NONE_S, ORV_Q4(Predict, FrameFieldBwd_Quarter), ORV_NONE_S, false,
-                   [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+                   [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                      return std::vector<ModelPass>{ff(kPut, kB, 0, s[0][1], 0, k), ff(kPut, kB, 1, s[1][1], 1, k)};
                    }});
-  kinds.push_back({"FrameFieldBidir", false, 4, ORV_NONE_S, ORV_Q4(Predict, FrameFieldBidir_Quarter), ORV_NONE_S,
-                   false, [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+  kinds.push_back({"FrameFieldBidir", false, 4, ORV_NONE_S, ORV_Q4(Predict, FrameFieldBidir_Quarter), ORV_NONE_S, false,
+                   [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                      return std::vector<ModelPass>{ff(kAcc, kF, 0, s[0][0], 0, k), ff(kAvg, kB, 1, s[0][1], 0, k),
                                                    ff(kAcc, kF, 2, s[1][0], 1, k), ff(kAvg, kB, 3, s[1][1], 1, k)};
                    }});
-  kinds.push_back({"FrameDualPrime", false, 4, ORV_NONE_S, ORV_Q4(Predict, FrameDualPrime_Quarter), ORV_NONE_S,
-                   false, [=](const Component& k, auto, int, bool, bool) {
+  kinds.push_back({"FrameDualPrime", false, 4, ORV_NONE_S, ORV_Q4(Predict, FrameDualPrime_Quarter), ORV_NONE_S, false,
+                   [=](const Component& k, auto, int, bool, bool) {
                      return std::vector<ModelPass>{ff(kAcc, kF, 0, 0, 0, k), ff(kAvg, kF, 1, 1, 0, k),
                                                    ff(kAcc, kF, 2, 1, 1, k), ff(kAvg, kF, 3, 0, 1, k)};
                    }});
-  kinds.push_back({"CopySkippedFrame", false, 0, ORV_NONE_S, ORV_NONE_S, ORV_Q4(CopySkipped, Frame_Quarter), true,
-                   nullptr});
+  kinds.push_back(
+      {"CopySkippedFrame", false, 0, ORV_NONE_S, ORV_NONE_S, ORV_Q4(CopySkipped, Frame_Quarter), true, nullptr});
   kinds.push_back({"AddZeroMvFrame", false, 0, ORV_NONE_S, ORV_NONE_S, ORV_Q4(AddZeroMv, Frame_Quarter), false,
                    [=](const Component& k, auto, int, bool, bool) {
                      auto p = frameAll(kPut, kF, 0);
@@ -595,36 +614,36 @@ std::vector<Kind> Kinds() {
                      return std::vector<ModelPass>{p};
                    }});
   kinds.push_back({"FieldFwd", true, 1, ORV_Q4(Predict, FieldFwd_Quarter), ORV_NONE_S, ORV_NONE_S, false,
-                   [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+                   [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                      return std::vector<ModelPass>{fp(kPut, kF, 0, s[0][0], 0, k.fieldRows)};
                    }});
   kinds.push_back({"FieldFromCurrentFrame", true, 1, ORV_Q4(Predict, FieldFromCurrentFrame_Quarter), ORV_NONE_S,
-                   ORV_NONE_S, false, [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+                   ORV_NONE_S, false, [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                      return std::vector<ModelPass>{fp(kPut, kCur, 0, s[0][0], 0, k.fieldRows)};
                    }});
   kinds.push_back({"FieldBwd", true, 1, ORV_Q4(Predict, FieldBwd_Quarter), ORV_NONE_S, ORV_NONE_S, false,
-                   [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+                   [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                      return std::vector<ModelPass>{fp(kPut, kB, 0, s[0][1], 0, k.fieldRows)};
                    }});
   kinds.push_back({"FieldBidir", true, 2, ORV_NONE_S, ORV_Q4(Predict, FieldBidir_Quarter), ORV_NONE_S, false,
-                   [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+                   [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                      return std::vector<ModelPass>{fp(kAcc, kF, 0, s[0][0], 0, k.fieldRows),
                                                    fp(kAvg, kB, 1, s[0][1], 0, k.fieldRows)};
                    }});
   kinds.push_back({"Field16x8Fwd", true, 2, ORV_NONE_S, ORV_Q4(Predict, Field16x8Fwd_Quarter), ORV_NONE_S, false,
-                   [=](const Component& k, const uint8_t (*s)[2], int parity, bool p, bool second) {
+                   [=](const Component& k, const uint8_t(*s)[2], int parity, bool p, bool second) {
                      const int h = k.fieldRows / 2;
                      auto ref = [&](int sel) { return p && second && sel != parity ? kCur : kF; };
                      return std::vector<ModelPass>{fp(kPut, ref(s[0][0]), 0, s[0][0], 0, h),
                                                    fp(kPut, ref(s[1][0]), 1, s[1][0], h, h)};
                    }});
   kinds.push_back({"Field16x8Bwd", true, 2, ORV_NONE_S, ORV_Q4(Predict, Field16x8Bwd_Quarter), ORV_NONE_S, false,
-                   [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+                   [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                      const int h = k.fieldRows / 2;
                      return std::vector<ModelPass>{fp(kPut, kB, 0, s[0][1], 0, h), fp(kPut, kB, 1, s[1][1], h, h)};
                    }});
-  kinds.push_back({"Field16x8Bidir", true, 4, ORV_NONE_S, ORV_Q4(Predict, Field16x8Bidir_Quarter), ORV_NONE_S,
-                   false, [=](const Component& k, const uint8_t (*s)[2], int, bool, bool) {
+  kinds.push_back({"Field16x8Bidir", true, 4, ORV_NONE_S, ORV_Q4(Predict, Field16x8Bidir_Quarter), ORV_NONE_S, false,
+                   [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                      const int h = k.fieldRows / 2;
                      return std::vector<ModelPass>{fp(kAcc, kF, 0, s[0][0], 0, h), fp(kAvg, kB, 1, s[0][1], 0, h),
                                                    fp(kAcc, kF, 2, s[1][0], h, h), fp(kAvg, kB, 3, s[1][1], h, h)};
@@ -634,8 +653,8 @@ std::vector<Kind> Kinds() {
                      return std::vector<ModelPass>{fp(kAcc, kF, 0, parity, 0, k.fieldRows),
                                                    fp(kAvg, second ? kCur : kF, 1, 1 - parity, 0, k.fieldRows)};
                    }});
-  kinds.push_back({"CopySkippedField", true, 0, ORV_NONE_S, ORV_NONE_S, ORV_Q4(CopySkipped, Field_Quarter), true,
-                   nullptr});
+  kinds.push_back(
+      {"CopySkippedField", true, 0, ORV_NONE_S, ORV_NONE_S, ORV_Q4(CopySkipped, Field_Quarter), true, nullptr});
   kinds.push_back({"AddZeroMvField", true, 0, ORV_NONE_S, ORV_NONE_S, ORV_Q4(AddZeroMv, Field_Quarter), false,
                    [=](const Component& k, auto, int, bool, bool) {
                      return std::vector<ModelPass>{fp(kPut, kF, 0, 0, 0, k.fieldRows)};
@@ -658,7 +677,7 @@ void CheckOne(const Kind& kind, int ci, std::mt19937& rng, int trial, int edge) 
   w.fwd.Fill(rng);
   w.bwd.Fill(rng);
   w.cur.Fill(rng);
-  uint8_t (*sel)[2] = w.ctx->macroblock.motionVerticalFieldSelect;
+  uint8_t(*sel)[2] = w.ctx->macroblock.motionVerticalFieldSelect;
   for (int r = 0; r < 2; ++r)
     for (int s = 0; s < 2; ++s) sel[r][s] = uint8_t(rng() % 2);
   const int parity = structure == 3 ? 0 : structure - 1;
@@ -715,7 +734,6 @@ void CheckOne(const Kind& kind, int ci, std::mt19937& rng, int trial, int edge) 
 
   int16_t* res = w.ctx->reducedResidual;
   for (int i = 0; i < 64; ++i) res[i] = int16_t(int(rng() % 401) - 200);
-  if (getenv("QZERO")) std::memset(res, 0, 128);
   std::vector<int16_t> wantRes(res, res + 64);
   std::vector<uint8_t> want = k.chroma ? w.cur.chroma : w.cur.luma;
   if (kind.copy) {
@@ -731,16 +749,14 @@ void CheckOne(const Kind& kind, int ci, std::mt19937& rng, int trial, int edge) 
     RunModel(s, kind.passes(k, sel, parity, pPicture, second), w, want, wantRes.data());
   }
 
-  if (kind.vectors == 0) kind.block[ci](w.ctx.get(), dst);
-  else if (kind.single[ci] != nullptr) kind.single[ci](w.ctx.get(), offsets[0], dst, s.fine);
-  else kind.multi[ci](w.ctx.get(), offsets, dst, s.fine);
+  if (kind.vectors == 0)
+    kind.block[ci](w.ctx.get(), dst);
+  else if (kind.single[ci] != nullptr)
+    kind.single[ci](w.ctx.get(), offsets[0], dst, s.fine);
+  else
+    kind.multi[ci](w.ctx.get(), offsets, dst, s.fine);
 
   const std::vector<uint8_t>& got = k.chroma ? w.cur.chroma : w.cur.luma;
-  if (getenv("QDBG") && got != want) {
-    for (size_t i = 0; i < got.size(); ++i)
-      if (got[i] != want[i]) printf("diff at %zu (line %zu byte %zu) got %d want %d\n", i, i / tp.stride, i % tp.stride, got[i], want[i]);
-    printf("dst line %d byte %d src line %d byte %d fine %d %d sel %d %d par %d\n", s.dstLine, s.dstByte, s.srcLine[0], s.srcByte[0], s.fine[0], s.fine[1], sel[0][0], sel[0][1], parity);
-  }
   ASSERT_EQ(got, want) << kind.name << " component " << ci << " trial " << trial << " edge " << edge;
   ASSERT_EQ(std::vector<int16_t>(res, res + 64), wantRes) << kind.name << " residual";
 }
@@ -787,16 +803,3 @@ TEST(QuarterMc, DefinedExamples) {
 }
 
 }  // namespace
-namespace {
-TEST(QDbg, One) {
-  World w(16, 16, 1);
-  w.SetPicture(3, 2, false);
-  for (int i = 0; i < 256; ++i) w.fwd.luma[i] = uint8_t(i);
-  std::memset(w.ctx->reducedResidual, 0, sizeof w.ctx->reducedResidual);
-  w.ctx->macroblock.motionVerticalFieldSelect[0][0] = 1;
-  w.ctx->macroblock.motionVerticalFieldSelect[1][0] = 1;
-  const int32_t off[2] = {-42 * 16, -42 * 16}, fine[4] = {0, 0, 0, 0};
-  orv::PredictLumaFrameFieldFwd_Quarter(w.ctx.get(), off, 12 * 16, fine);
-  for (int r = 12; r < 16; ++r) printf("%d %d %d %d\n", w.cur.luma[r * 16], w.cur.luma[r * 16 + 1], w.cur.luma[r * 16 + 2], w.cur.luma[r * 16 + 3]);
-}
-}

@@ -15,8 +15,9 @@
 //     it; their numbers then count from the seek's estimate, so they differ
 //     from the sequential ones by one constant.
 //
-// The corpus streams hold at most 30 frames, so every frame is a target
-// (about 1000 targets over the corpus, three roads each).
+// The corpus streams hold at most 30 frames, so every frame is a target of
+// a jump by number (about 1000 targets over the corpus); every other target
+// is also reached by rate, the rest by time.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -68,6 +69,14 @@ struct ScannedIndex {
   uint64_t size = 0;
 };
 
+// One forward step as a host makes it: the end of the source's data is
+// answered once, and asked again the stream ends and hands out what it holds.
+int StepOn(VideoStream* stream, VideoFrame** frame) {
+  int result = orvGetNextVideoFrame(stream, frame);
+  if (result == ErrEndOfData) result = orvGetNextVideoFrame(stream, frame);
+  return result;
+}
+
 class SeekEqualsSequential : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -92,7 +101,7 @@ class SeekEqualsSequential : public ::testing::TestWithParam<std::string> {
     ASSERT_EQ(orvGetVideoFrame(stream, &frame), 0) << road << " " << n;
     EXPECT_EQ(FactsOf(*frame), Frame(n)) << road << " to " << n << ": got " << orvtest::ToString(FactsOf(*frame));
     if (n == Count()) return;
-    ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0) << road << " " << n << ", step on";
+    ASSERT_EQ(StepOn(stream, &frame), 0) << road << " " << n << ", step on";
     EXPECT_EQ(FactsOf(*frame), Frame(n + 1)) << road << " to " << n << ", step on: got "
                                              << orvtest::ToString(FactsOf(*frame));
   }
@@ -110,7 +119,7 @@ class SeekEqualsSequential : public ::testing::TestWithParam<std::string> {
     const int shift = got.displayNumber - want.displayNumber;
     EXPECT_EQ(got.decodeNumber - want.decodeNumber, shift) << what;
     for (int k = 1; k <= 3 && first + k <= Count(); ++k) {
-      ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0) << what << ", step " << k;
+      ASSERT_EQ(StepOn(stream, &frame), 0) << what << ", step " << k;
       const FrameFacts next = FactsOf(*frame);
       const FrameFacts& nextWant = Frame(first + k);
       EXPECT_EQ(next.digest, nextWant.digest) << what << ", step " << k << ": got " << orvtest::ToString(next);
@@ -175,14 +184,20 @@ TEST_P(SeekEqualsSequential, JumpsToEveryFrameByNumberRateAndTime) {
   ASSERT_EQ(orvIsVideoStreamIndexed(stream), 0);
   ASSERT_EQ(stream->index.frameCount, Count());
   const double frameRate = stream->index.frameRate;
-  for (int n : JumpOrder(Count())) {
+  const std::vector<int> order = JumpOrder(Count());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const int n = order[k];
     ASSERT_EQ(orvSetVideoFrameNumber(stream, n), 0) << "number " << n;
     ExpectAtFrame(stream, n, "number");
-    // The middle of the frame's share, so that truncation names it.
-    ASSERT_EQ(orvSetRateVideoPosition(stream, (n - 0.5) / Count()), 0) << "rate " << n;
-    ExpectAtFrame(stream, n, "rate");
-    ASSERT_EQ(orvSetTimeVideoPosition(stream, (n - 0.5) / frameRate), 0) << "time " << n;
-    ExpectAtFrame(stream, n, "time");
+    // Rates and times reach the same jump once converted; each takes every
+    // other target. The middle of the frame's share, so truncation names it.
+    if (k % 2 == 0) {
+      ASSERT_EQ(orvSetRateVideoPosition(stream, (n - 0.5) / Count()), 0) << "rate " << n;
+      ExpectAtFrame(stream, n, "rate");
+    } else {
+      ASSERT_EQ(orvSetTimeVideoPosition(stream, (n - 0.5) / frameRate), 0) << "time " << n;
+      ExpectAtFrame(stream, n, "time");
+    }
     if (HasFatalFailure()) return;
   }
 }

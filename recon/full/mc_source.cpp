@@ -16,17 +16,10 @@ inline int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (
 McSource FetchMcSource(const McPlane& plane, int64_t offset, int64_t column, bool fieldRows, int width, int rows,
                        int unit, int halfCase, uint8_t* scratch) {
   const int64_t stride = plane.stride;
-  const int64_t footWidth = width + ((halfCase & 2) ? unit : 0);
-  // Horizontal position: the line the block fits when there is one (a
-  // block inside the plane, whatever the vector); otherwise the
-  // displacement from the macroblock's column that lies nearest to it,
-  // within half a line either way.
-  int64_t line = FloorDiv(offset, stride);
-  int64_t x = offset - line * stride;
-  if (x + footWidth > stride) {
-    line = FloorDiv(offset - column + stride / 2, stride);
-    x = offset - line * stride;
-  }
+  // Horizontal position: the displacement from the macroblock's column that
+  // lies nearest to it, within half a line either way (one division).
+  const int64_t line = FloorDiv(offset - column + stride / 2, stride);
+  const int64_t x = offset - line * stride;
 
   // Rows of the sub-plane the block walks: every line, or the lines of one field.
   const int64_t parity = fieldRows ? (line & 1) : 0;
@@ -34,6 +27,7 @@ McSource FetchMcSource(const McPlane& plane, int64_t offset, int64_t column, boo
   const int64_t subRows = fieldRows ? (plane.rows - parity + 1) / 2 : plane.rows;
   const int64_t y = fieldRows ? (line - parity) / 2 : line;
 
+  const int64_t footWidth = width + ((halfCase & 2) ? unit : 0);
   const int64_t footRows = rows + (halfCase & 1);
   if (x >= 0 && y >= 0 && x + footWidth <= stride && y + footRows <= subRows) {
     return McSource{plane.data + offset, static_cast<ptrdiff_t>(step)};

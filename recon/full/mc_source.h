@@ -37,14 +37,10 @@ inline constexpr size_t kMcScratchBytes = kMcScratchStep * kMcScratchRows;
 // The reference area of one prediction.
 //   offset      byte offset of the area's first sample from plane.data, made
 //               as the prediction formulas make it (may be anywhere)
-//   column      the destination macroblock's byte column in its plane.
-//               offset is first read as line x stride + x with x in
-//               0..stride - 1; when the block fits that line, that is where
-//               it lies (every block inside the plane, however far its vector
-//               moved it, is read in place). Only a block that does not fit
-//               any line is taken at the displacement nearest to column, so
-//               that a vector leaving the picture at the left or right edge
-//               is extended at that edge rather than wrapped.
+//   column      the destination macroblock's byte column in its plane; the
+//               horizontal part of offset is taken as the displacement
+//               nearest to it, so a vector that leaves the picture at the left
+//               or right edge is extended at that edge rather than wrapped
 //   fieldRows   rows are field rows (2 x stride apart, parity from offset's
 //               line) rather than lines
 //   width       bytes per row of the block (16 or 32)
@@ -73,9 +69,10 @@ inline int64_t DivideByStride(int64_t t, int64_t stride, double inverseStride) {
 inline McSource FetchMcSourceFast(const McPlane& plane, double inverseStride, int64_t offset, int64_t column,
                                   bool fieldRows, int width, int rows, int unit, int halfCase, uint8_t* scratch) {
   const int64_t stride = plane.stride;
-  const int64_t t = offset;
+  const int64_t t = offset - column + stride / 2;
   if (t >= 0 && t <= INT32_MAX) {
-    // line: the line of the area's first sample; x its byte column.
+    // line: the line of the area's first sample; x its byte column, within
+    // half a line of the macroblock's column.
     const int64_t line = DivideByStride(t, stride, inverseStride);
     const int64_t x = offset - line * stride;
     const int64_t footWidth = width + ((halfCase & 2) ? unit : 0);

@@ -9,6 +9,7 @@ namespace {
 
 using namespace halfmc;
 
+// The `chroma` argument of the shared helpers.
 constexpr bool kChroma = true;
 
 // Pieces and residual layout of a macroblock's chroma, per format.
@@ -74,7 +75,9 @@ struct Roles {
   }
   static void FrameFieldOne(SliceContext* c, const VideoFrame* ref, int dir, const int32_t* o, int32_t d,
                             const int32_t* f) {
-    for (int h = 0; h < 2; ++h) FrameFieldPart(c, h, FieldPred(ref, kChroma, o[h], f + 2 * h, Select(c, h, dir)), nullptr, d);
+    for (int h = 0; h < 2; ++h) {
+      FrameFieldPart(c, h, FieldPred(ref, kChroma, o[h], f + 2 * h, Select(c, h, dir)), nullptr, d);
+    }
   }
   static void FrameFieldFwd(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
     FrameFieldOne(c, Forward(c), 0, o, d, f);

@@ -44,8 +44,8 @@ void PredictChroma420FrameFieldFwd_Half(SliceContext* context, const int32_t* so
                                         const int32_t* fine);
 void PredictChroma420FrameFieldBwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
                                         const int32_t* fine);
-void PredictChroma420FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                          const int32_t* fine);
+void PredictChroma420FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets,
+                                          int32_t destinationOffset, const int32_t* fine);
 void PredictChroma420FrameDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
                                          const int32_t* fine);
 void PredictChroma420FieldFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
@@ -78,8 +78,8 @@ void PredictChroma422FrameFieldFwd_Half(SliceContext* context, const int32_t* so
                                         const int32_t* fine);
 void PredictChroma422FrameFieldBwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
                                         const int32_t* fine);
-void PredictChroma422FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                          const int32_t* fine);
+void PredictChroma422FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets,
+                                          int32_t destinationOffset, const int32_t* fine);
 void PredictChroma422FrameDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
                                          const int32_t* fine);
 void PredictChroma422FieldFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
@@ -112,8 +112,8 @@ void PredictChroma444FrameFieldFwd_Half(SliceContext* context, const int32_t* so
                                         const int32_t* fine);
 void PredictChroma444FrameFieldBwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
                                         const int32_t* fine);
-void PredictChroma444FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                          const int32_t* fine);
+void PredictChroma444FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets,
+                                          int32_t destinationOffset, const int32_t* fine);
 void PredictChroma444FrameDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
                                          const int32_t* fine);
 void PredictChroma444FieldFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,

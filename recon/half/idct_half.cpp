@@ -12,7 +12,9 @@ enum class Input { Prescaled, PrescaledLow, True };
 enum class Output { LumaPut, ChromaPut, Residual };
 
 // Rounded mean of two lines, in the flow's 32-bit wrapping arithmetic.
-ORV_IDCT_INLINE uint32_t Mean(uint32_t a, uint32_t b) { return static_cast<uint32_t>(static_cast<int32_t>(a + b + 1u) >> 1); }
+ORV_IDCT_INLINE uint32_t Mean(uint32_t a, uint32_t b) {
+  return static_cast<uint32_t>(static_cast<int32_t>(a + b + 1u) >> 1);
+}
 
 // d[r][k]: rnd(x, 5) of reduced row r, horizontal position k (0..7), before
 // the columns are paired.

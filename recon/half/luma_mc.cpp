@@ -8,6 +8,7 @@ namespace {
 
 using namespace halfmc;
 
+// The `chroma` argument of the shared helpers: these are luma predictions.
 constexpr bool kLuma = false;
 
 // Frame prediction: 4 line pairs; residual in column order (left column
@@ -66,8 +67,12 @@ void Field16x8(SliceContext* c, const VideoFrame* upper, const VideoFrame* lower
 
 }  // namespace
 
-void PredictLumaFrameFwd_Half(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { FrameOne(c, Forward(c), o, d, f); }
-void PredictLumaFrameBwd_Half(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { FrameOne(c, Backward(c), o, d, f); }
+void PredictLumaFrameFwd_Half(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
+  FrameOne(c, Forward(c), o, d, f);
+}
+void PredictLumaFrameBwd_Half(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
+  FrameOne(c, Backward(c), o, d, f);
+}
 
 void PredictLumaFrameBidir_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
   const McTarget t = TargetOf(c, kLuma, d, 1);

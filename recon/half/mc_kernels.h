@@ -35,7 +35,9 @@
 // rows dstStep apart, so the same kernels read an edge-extended copy of a
 // reference area. Accumulate kernels take no destination (NULL).
 //
-// The table is chosen once per process; every variant gives the same bytes.
+// The table is chosen once per process (SSE2, the x86-64 baseline; the
+// portable twin stays for tests and other targets); every variant gives the
+// same bytes.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +62,7 @@ struct HalfMcKernelTable {
 };
 
 const HalfMcKernelTable& HalfMcKernelsPortable();
+const HalfMcKernelTable& HalfMcKernelsSse2();
 
 // The table chosen for this processor.
 const HalfMcKernelTable& ActiveHalfMcKernels();

@@ -1,7 +1,6 @@
 // Portable half-scale row kernels: one template per interpolation, with the
 // case (weights) as template parameters so that each of the cases is its own
 // straight path and reads only the taps of non-zero weight.
-#include <atomic>
 #include <utility>
 
 #include "recon/half/mc_kernels.h"
@@ -53,32 +52,43 @@ void FieldRow(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dst
 
 constexpr int Log2(int n) { return n == 1 ? 0 : (n == 2 ? 1 : (n == 4 ? 2 : 3)); }
 
+// One output line of a pair (odd 0: the top-field line, 1: the bottom-field
+// line), its weights fixed by the template.
+template <int kind, int layout, int fx, int phase, int odd>
+inline void PhaseLine(const uint8_t* l0, ptrdiff_t srcStep, uint8_t* out, int16_t* res, ptrdiff_t split) {
+  constexpr int u = layout == kHalfChromaRows ? 2 : 1;
+  constexpr int w0 = kHalfFramePhaseWeights[phase][odd][0], w1 = kHalfFramePhaseWeights[phase][odd][1];
+  constexpr int w2 = kHalfFramePhaseWeights[phase][odd][2], w3 = kHalfFramePhaseWeights[phase][odd][3];
+  constexpr int total = w0 + w1 + w2 + w3;
+  constexpr int shift = 2 + Log2(total);
+  auto h = [&](int i, int b) {
+    const uint8_t* row = l0 + i * srcStep;
+    if constexpr (fx == 0) {
+      return 4 * row[b];
+    } else {
+      return (4 - fx) * row[b] + fx * row[b + u];
+    }
+  };
+  for (int b = 0; b < 8; ++b) {
+    int s = 2 * total;
+    if constexpr (w0 != 0) s += w0 * h(0, b);
+    if constexpr (w1 != 0) s += w1 * h(1, b);
+    if constexpr (w2 != 0) s += w2 * h(2, b);
+    if constexpr (w3 != 0) s += w3 * h(3, b);
+    Combine<kind>(s >> shift, res + ResidualIndex<layout>(b, split), out ? out + b : nullptr);
+  }
+}
+
 template <int kind, int layout, int fx, int phase>
 void FramePhase(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int16_t* residual,
                 ptrdiff_t resRowStep, ptrdiff_t split, int pairs) {
-  constexpr int u = layout == kHalfChromaRows ? 2 : 1;
   for (int k = 0; k < pairs; ++k) {
     const uint8_t* l0 = src + 2 * k * srcStep;
-    for (int line = 0; line < 2; ++line) {
-      // Weights fixed by the template; the branches on them fold away.
-      const int* w = kHalfFramePhaseWeights[phase][line];
-      const int total = w[0] + w[1] + w[2] + w[3];
-      const int shift = 2 + Log2(total);
-      const int add = 2 * total;
-      int16_t* res = residual + (2 * k + line) * resRowStep;
-      uint8_t* out = kind == kHalfAccumulate ? nullptr : dst + (2 * k + line) * dstStep;
-      for (int b = 0; b < 8; ++b) {
-        int s = 0;
-        for (int i = 0; i < 4; ++i) {
-          if (w[i] == 0) continue;
-          const uint8_t* row = l0 + i * srcStep;
-          int h = (4 - fx) * row[b];
-          if constexpr (fx != 0) h += fx * row[b + u];
-          s += w[i] * h;
-        }
-        Combine<kind>((s + add) >> shift, res + ResidualIndex<layout>(b, split), out ? out + b : nullptr);
-      }
-    }
+    const int line = 2 * k;
+    uint8_t* d0 = kind == kHalfAccumulate ? nullptr : dst + line * dstStep;
+    uint8_t* d1 = kind == kHalfAccumulate ? nullptr : dst + (line + 1) * dstStep;
+    PhaseLine<kind, layout, fx, phase, 0>(l0, srcStep, d0, residual + line * resRowStep, split);
+    PhaseLine<kind, layout, fx, phase, 1>(l0, srcStep, d1, residual + (line + 1) * resRowStep, split);
   }
 }
 
@@ -111,20 +121,8 @@ constexpr HalfMcKernelTable MakePortable() {
 
 constexpr HalfMcKernelTable kPortable = MakePortable();
 
-std::atomic<const HalfMcKernelTable*>& Pinned() {
-  static std::atomic<const HalfMcKernelTable*> pinned{nullptr};
-  return pinned;
-}
-
 }  // namespace
 
 const HalfMcKernelTable& HalfMcKernelsPortable() { return kPortable; }
-
-const HalfMcKernelTable& ActiveHalfMcKernels() {
-  const HalfMcKernelTable* pinned = Pinned().load(std::memory_order_relaxed);
-  return pinned ? *pinned : kPortable;
-}
-
-void OverrideHalfMcKernels(const HalfMcKernelTable* table) { Pinned().store(table, std::memory_order_relaxed); }
 
 }  // namespace orv

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "recon/full/mc_source.h"
+#include "recon/half/mc_fetch.h"
 
 namespace orv {
 namespace halfmc {
@@ -33,9 +33,9 @@ void RunStrips(int kind, bool chroma, const HalfPred& p, const StripSet& set, co
   }
   const int64_t offset = p.offset + int64_t{sourceRow} * p.rowLines * p.plane.stride;
   const double inverse = p.plane.stride == target.stride ? target.inverseStride : 1.0 / p.plane.stride;
-  alignas(16) uint8_t scratch[kMcScratchBytes];
-  const McSource s = FetchMcSourceFast(p.plane, inverse, offset, target.column, p.rowLines == 2, width, sourceRows,
-                                       unit, p.fx != 0 ? 2 : 0, scratch);
+  alignas(16) uint8_t scratch[kHalfScratchBytes];
+  const McSource s = FetchHalfSource(p.plane, inverse, offset, target.column, p.rowLines == 2,
+                                     width + (p.fx != 0 ? unit : 0), sourceRows, unit, scratch);
 
   const int index = p.fx + 4 * p.fy;  // fy is the phase for frame-phase predictions
   for (int i = 0; i < set.count; ++i) {

@@ -12,6 +12,10 @@
 // as DIR/NNNNNN.bmp|.i/.y/.u/.v|.jpg (NNNNNN its display number);
 // --convert FORMAT writes (and checksums) the frame converted to FORMAT
 // instead of planar YUV (see frame_output.h).
+//
+// --index FILE.vidx reads an index file first; --seek-frame N, --seek-rate R
+// or --seek-time S positions the stream before decoding and writes the
+// frame found there first (see seek_options.h).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +27,7 @@
 #include "orvdec/commands.h"
 #include "orvdec/frame_output.h"
 #include "orvdec/md5.h"
+#include "orvdec/seek_options.h"
 #include "orvvid.h"
 
 namespace orvdec {
@@ -39,14 +44,16 @@ struct DecodeOptions {
   bool md5 = false;
   bool progress = false;
   FrameOutputOptions frameOutput;  // --save, --convert
+  SeekOptions seek;                // --index, --seek-*
 };
 
 int Usage() {
   std::fprintf(stderr,
                "usage: orvdec decode FILE [-o OUT.yuv | -o -] [--threads N] [--precision 1|2] [--reduce R]\n"
                "                      [--stream-order] [--frames N] [--md5] [--progress]\n"
+               "                      %s\n"
                "                      %s\n",
-               kFrameOutputUsage);
+               kFrameOutputUsage, kSeekUsage);
   return 2;
 }
 
@@ -93,6 +100,9 @@ bool ParseOptions(int argc, char** argv, DecodeOptions* options) {
     } else if (const int used = ParseFrameOutputOption(argc, argv, i, &options->frameOutput); used != 0) {
       if (used < 0) return false;
       i += used - 1;
+    } else if (const int taken = ParseSeekOption(argc, argv, i, &options->seek); taken != 0) {
+      if (taken < 0) return false;
+      i += taken - 1;
     } else if (arg[0] != '-' && options->path == nullptr) {
       options->path = arg;
     } else {
@@ -160,14 +170,23 @@ int Decode(const DecodeOptions& options, VideoStream* stream, FILE* out) {
     return ReportFailure("--reduce", result);
   }
 
+  // The frame a seek lands on comes out first.
+  VideoFrame* pending = nullptr;
+  if (ApplySeekOptions(options.seek, stream, &pending) != 0) return 1;
+
   const auto start = std::chrono::steady_clock::now();
   auto lastReport = start;
   Totals totals;
   std::vector<uint8_t> planar;
   int endOfDataInRow = 0;
   while (options.frames < 0 || totals.frames < options.frames) {
-    VideoFrame* frame = nullptr;
-    result = options.streamOrder ? orvGetNextVideoFrameStreamOrder(stream, &frame) : orvGetNextVideoFrame(stream, &frame);
+    VideoFrame* frame = pending;
+    pending = nullptr;
+    if (frame != nullptr) {
+      result = 0;
+    } else {
+      result = options.streamOrder ? orvGetNextVideoFrameStreamOrder(stream, &frame) : orvGetNextVideoFrame(stream, &frame);
+    }
     if (result == ErrNoFrame) break;
     if (result == ErrEndOfData) {
       // The source has nothing more now; asked again, the library ends the

@@ -7,6 +7,7 @@ namespace orvdec {
 // argv[0] is the command name. Returns the process exit status.
 int RunInfo(int argc, char** argv);
 int RunDecode(int argc, char** argv);
+int RunIndex(int argc, char** argv);
 
 // "ErrBadHandle" and a sentence for a return code; for error messages.
 const char* ResultName(int code);

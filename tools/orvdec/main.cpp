@@ -2,6 +2,7 @@
 //
 //   orvdec info [--headers] [--json] FILE    the stream's sequence and headers
 //   orvdec decode FILE [options]             every frame as planar YUV or md5 lines
+//   orvdec index FILE -o FILE.vidx           the stream's index table as an index file
 #include <cstdio>
 #include <cstring>
 
@@ -20,7 +21,10 @@ constexpr Command kCommands[] = {
     {"decode", orvdec::RunDecode,
      "decode FILE [-o OUT.yuv | -o -] [--threads N] [--precision 1|2] [--reduce R] [--stream-order]\n"
      "              [--frames N] [--md5] [--progress] [--save bmp|raw|jpeg DIR] [--convert FORMAT [--rgb-order]]\n"
-     "              decode to planar YUV (or converted pixels), per-frame md5 lines, saved frame files"},
+     "              [--index FILE.vidx] [--seek-frame N | --seek-rate R | --seek-time S]\n"
+     "              decode to planar YUV (or converted pixels), per-frame md5 lines, saved frame files,\n"
+     "              from a frame number, rate or time"},
+    {"index", orvdec::RunIndex, "index FILE -o FILE.vidx    scan the stream and write its index file"},
 };
 
 int Usage(FILE* to) {
