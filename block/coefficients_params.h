@@ -10,6 +10,7 @@
 
 #include "block/block_order.h"
 #include "block/coefficients_core.h"
+#include "block/coefficients_fast_table.h"
 #include "block/quant_tables.h"
 #include "engine/bit_reader.h"
 #include "engine/slice_context.h"
@@ -37,6 +38,8 @@ struct BlockParams {
   const VlcEntry* dcChromaTable;
   const VlcEntry* intraTable;     // Table B-14 or B-15 by intra_vlc_format
   const VlcEntry* nonIntraTable;  // Table B-14
+  const int32_t* intraFast;       // their one-lookup entries (block/coefficients_fast_table.h)
+  const int32_t* nonIntraFast;
   MatrixPair intraMatrix, chromaIntraMatrix, nonIntraMatrix, chromaNonIntraMatrix;
 };
 
@@ -62,6 +65,8 @@ inline BlockParams LoadBlockParams(const SliceContext* ctx) {
   p.dcChromaTable = vlc[1];
   p.intraTable = s.intraVlcFormat ? vlc[3] : vlc[2];
   p.nonIntraTable = vlc[2];
+  p.intraFast = FastRunLevelEntries(p.intraTable);
+  p.nonIntraFast = FastRunLevelEntries(p.nonIntraTable);
   const QuantMatrices& q = s.quantMatrices;
   p.intraMatrix = {s.intraQuantiserMatrixScaled, q.intraQuantiserMatrix};
   p.chromaIntraMatrix = {s.chromaIntraQuantiserMatrixScaled, q.chromaIntraQuantiserMatrix};

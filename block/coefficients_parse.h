@@ -99,15 +99,29 @@ ORV_COEFF_INLINE void MismatchControl(int16_t* block, unsigned offset63, const S
 // end of block, -1 on an invalid code. On return `pos` is the scan position
 // of the last coefficient; `wrapped` has bit 6 set when a run carried the
 // position past 63 (the position wraps modulo 64 and the run goes on).
+// Short codes come from the one-lookup entries `fast`; escapes, long and
+// invalid codes from the two-level `table`, read from the same position.
 template <class Form, bool kIntra>
-ORV_COEFF_INLINE int ReadAcCoefficients(BitCursor& bc, const uint16_t* table, bool mpeg2,
+ORV_COEFF_INLINE int ReadAcCoefficients(BitCursor& bc, const uint16_t* table, const int32_t* fast, bool mpeg2,
                                         const uint8_t* scan, const typename Form::Weight* matrix,
                                         int qs, int16_t* block, unsigned interleaveMask, bool oddify,
                                         SaturationState& sat, int& pos, int& wrapped) {
   for (;;) {
     int run, level;
-    const int r = ReadRunLevel(bc, table, mpeg2, run, level);
-    if (r != 1) return r == kEndOfBlock ? 0 : -1;
+    if (bc.bits < kFastBits) bc.Refill();
+    const int32_t e = fast[bc.cache >> (64 - kFastBits)];
+    const int32_t kind = e & kFastKindMask;
+    if (ORV_LIKELY(kind == kFastCoefficient)) {
+      bc.Drop(FastLength(e));
+      run = FastRun(e);
+      level = FastLevel(e);
+    } else if (kind == kFastEndOfBlock) {
+      bc.Drop(FastLength(e));
+      return 0;
+    } else {
+      const int r = ReadRunLevel(bc, table, mpeg2, run, level);
+      if (r != 1) return r == kEndOfBlock ? 0 : -1;
+    }
     const int next = pos + run + 1;  // at most 63 + 63 + 1
     wrapped |= next;
     pos = next & 63;
@@ -157,7 +171,7 @@ int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_
       int pos = 0, wrapped = 0;
       const typename Form::Weight* matrix = luma ? Weights<Form>(p.intraMatrix)
                                                  : Weights<Form>(p.chromaIntraMatrix);
-      if (ReadAcCoefficients<Form, true>(bc, p.intraTable, p.mpeg2, p.scan, matrix, p.qs, block, 0,
+      if (ReadAcCoefficients<Form, true>(bc, p.intraTable, p.intraFast, p.mpeg2, p.scan, matrix, p.qs, block, 0,
                                          oddify, sat, pos, wrapped) != 0)
         return -1;
       if (mismatch) MismatchControl(block, 63, sat);
@@ -197,8 +211,8 @@ int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_
         pos = 0;
         Store<Form>(block, 0, Form::Inter(level, p.qs, matrix[0]), oddify, sat);
       }
-      if (ReadAcCoefficients<Form, false>(bc, p.nonIntraTable, p.mpeg2, p.scan, matrix, p.qs, block,
-                                          interleaveMask, oddify, sat, pos, wrapped) != 0)
+      if (ReadAcCoefficients<Form, false>(bc, p.nonIntraTable, p.nonIntraFast, p.mpeg2, p.scan, matrix, p.qs,
+                                          block, interleaveMask, oddify, sat, pos, wrapped) != 0)
         return -1;
       if (mismatch) MismatchControl(block, 63 + (63 & interleaveMask), sat);
       if constexpr (Form::kLowFrequencyFlags)

@@ -51,10 +51,10 @@ ORV_IDCT_INLINE void Transpose8x8Epi32(const __m256i (&y)[8], __m256i (&z)[8]) {
   }
 }
 
-// Second pass from z[u] (lanes r), with the final rounding; leaves the
-// result in the halves layout of the shared SSE2 stores.
+// Second pass from z[u] (lanes r), with the final rounding: y[c] holds
+// output column c, lanes r = 0..7, as int32.
 template <bool low>
-ORV_IDCT_INLINE void SecondPass(const __m256i (&z)[8], __m128i (&w)[2][8]) {
+ORV_IDCT_INLINE void SecondPass(const __m256i (&z)[8], __m256i (&y)[8]) {
   V8u x[8];
   ORV_IDCT_UNROLL
   for (int u = 0; u < 8; ++u) x[u] = (V8u)z[u];
@@ -64,15 +64,11 @@ ORV_IDCT_INLINE void SecondPass(const __m256i (&z)[8], __m128i (&w)[2][8]) {
     IntFlow<V8u, V8i, PlainMultiply>(x);
   }
   ORV_IDCT_UNROLL
-  for (int c = 0; c < 8; ++c) {
-    const __m256i v = (__m256i)RoundShift<5, V8u, V8i>(x[c]);
-    w[0][c] = _mm256_castsi256_si128(v);
-    w[1][c] = _mm256_extracti128_si256(v, 1);
-  }
+  for (int c = 0; c < 8; ++c) y[c] = (__m256i)RoundShift<5, V8u, V8i>(x[c]);
 }
 
 template <Input kind>
-ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[2][8]) {
+ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[8]) {
   __m256i z[8];
   if constexpr (kind == Input::PrescaledLow) {
     const __m128i zero = _mm_setzero_si128();
@@ -98,7 +94,7 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[
     for (int u = 0; u < 4; ++u) z[u] = _mm256_set_m128i(hi[u], lo[u]);
     ORV_IDCT_UNROLL
     for (int u = 4; u < 8; ++u) z[u] = _mm256_setzero_si256();
-    SecondPass<true>(z, w);
+    SecondPass<true>(z, y);
   } else {
     __m128i g[8];
     LoadTransposed(in, stride, g);  // g[v]: lanes u = 0..7
@@ -115,41 +111,140 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[
       }
     }
     IntFlow<V8u, V8i, PlainMultiply>(x);
-    __m256i y[8];
+    __m256i t[8];
     ORV_IDCT_UNROLL
-    for (int r = 0; r < 8; ++r) y[r] = (__m256i)x[r];
-    Transpose8x8Epi32(y, z);
-    SecondPass<false>(z, w);
+    for (int r = 0; r < 8; ++r) t[r] = (__m256i)x[r];
+    Transpose8x8Epi32(t, z);
+    SecondPass<false>(z, y);
   }
+}
+
+// The transform of one block into y; low-frequency blocks holding only a DC
+// value take the constant result directly.
+template <Input kind>
+ORV_IDCT_INLINE void TransformBlock(const int16_t* in, intptr_t stride, __m256i (&y)[8]) {
+  if constexpr (kind == Input::PrescaledLow) {
+    __m128i w[2][8];
+    if (DcOnly(in, stride, w)) {
+      ORV_IDCT_UNROLL
+      for (int c = 0; c < 8; ++c) y[c] = _mm256_set_m128i(w[1][c], w[0][c]);
+      return;
+    }
+  }
+  Transform<kind>(in, stride, y);
+}
+
+// The output stage on whole registers. From the eight int16 columns packed
+// two to a register (lower lane rows 0-3, upper lane rows 4-7), two rounds
+// of 16-bit interleaves and one of 64-bit give rows: s[j] holds row j in its
+// lower lane and row j + 4 in its upper lane. `truncate` keeps the low 16
+// bits of every value (the residual); otherwise values saturate to int16
+// (the puts, whose byte pack then clamps to 0..255), as the shared SSE2
+// stores do.
+template <bool truncate>
+ORV_IDCT_INLINE void RowsFromColumns(const __m256i (&y)[8], __m256i (&s)[4]) {
+  __m256i p[4];
+  ORV_IDCT_UNROLL
+  for (int k = 0; k < 4; ++k) {
+    if constexpr (truncate) {
+      // Masked to 0..65535, the unsigned-saturating pack is exact.
+      const __m256i mask = _mm256_set1_epi32(0xFFFF);
+      p[k] = _mm256_packus_epi32(_mm256_and_si256(y[2 * k], mask), _mm256_and_si256(y[2 * k + 1], mask));
+    } else {
+      p[k] = _mm256_packs_epi32(y[2 * k], y[2 * k + 1]);
+    }
+  }
+  // p[k] lanes: c(2k) r0..3, c(2k+1) r0..3 | the same for r4..7.
+  const __m256i q0 = _mm256_unpacklo_epi16(p[0], p[1]);
+  const __m256i q1 = _mm256_unpackhi_epi16(p[0], p[1]);
+  const __m256i q2 = _mm256_unpacklo_epi16(p[2], p[3]);
+  const __m256i q3 = _mm256_unpackhi_epi16(p[2], p[3]);
+  const __m256i r0 = _mm256_unpacklo_epi16(q0, q1);  // c0..c3 of r0, then of r1
+  const __m256i r1 = _mm256_unpackhi_epi16(q0, q1);  // c0..c3 of r2, then of r3
+  const __m256i r2 = _mm256_unpacklo_epi16(q2, q3);  // c4..c7 of r0, then of r1
+  const __m256i r3 = _mm256_unpackhi_epi16(q2, q3);  // c4..c7 of r2, then of r3
+  s[0] = _mm256_unpacklo_epi64(r0, r2);
+  s[1] = _mm256_unpackhi_epi64(r0, r2);
+  s[2] = _mm256_unpacklo_epi64(r1, r3);
+  s[3] = _mm256_unpackhi_epi64(r1, r3);
+}
+
+// bytes[h]: rows 2h and 2h + 1 as 8 bytes each, clamped to 0..255.
+ORV_IDCT_INLINE void RowPairBytes(const __m256i (&y)[8], __m128i (&bytes)[4]) {
+  __m256i s[4];
+  RowsFromColumns<false>(y, s);
+  const __m256i b0 = _mm256_packus_epi16(s[0], s[1]);  // r0 r1 | r4 r5
+  const __m256i b1 = _mm256_packus_epi16(s[2], s[3]);  // r2 r3 | r6 r7
+  bytes[0] = _mm256_castsi256_si128(b0);
+  bytes[1] = _mm256_castsi256_si128(b1);
+  bytes[2] = _mm256_extracti128_si256(b0, 1);
+  bytes[3] = _mm256_extracti128_si256(b1, 1);
 }
 
 template <Input kind>
 void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  __m128i w[2][8];
-  if (kind != Input::PrescaledLow || !DcOnly(coefficients, 8, w)) Transform<kind>(coefficients, 8, w);
-  StorePutLuma(w, destination, pitch);
+  __m256i y[8];
+  TransformBlock<kind>(coefficients, 8, y);
+  __m128i bytes[4];
+  RowPairBytes(y, bytes);
+  ORV_IDCT_UNROLL
+  for (int h = 0; h < 4; ++h) {
+    uint8_t* row = destination + static_cast<intptr_t>(2 * h) * pitch;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), bytes[h]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + pitch), _mm_unpackhi_epi64(bytes[h], bytes[h]));
+  }
 }
 
+// Chroma rows: our samples go to the even bytes 0, 2, ..., 14 of each row,
+// through the same two overlapping 8-byte windows as the SSE2 store (bytes
+// 0..14 only: byte 15 may belong to another macroblock and another thread).
 template <Input kind>
 void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  __m128i w[2][8];
-  if (kind != Input::PrescaledLow || !DcOnly(coefficients, 8, w)) Transform<kind>(coefficients, 8, w);
-  StorePutChroma(w, destination, pitch);
+  __m256i y[8];
+  TransformBlock<kind>(coefficients, 8, y);
+  __m128i bytes[4];
+  RowPairBytes(y, bytes);
+  const __m128i oddMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i zero = _mm_setzero_si128();
+  ORV_IDCT_UNROLL
+  for (int h = 0; h < 4; ++h) {
+    ORV_IDCT_UNROLL
+    for (int half = 0; half < 2; ++half) {
+      uint8_t* row = destination + static_cast<intptr_t>(2 * h + half) * pitch;
+      const __m128i samples = half ? _mm_unpackhi_epi8(bytes[h], zero) : _mm_unpacklo_epi8(bytes[h], zero);
+      const __m128i q0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
+      const __m128i q1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 7));
+      const __m128i old = _mm_or_si128(q0, _mm_slli_si128(q1, 7));
+      const __m128i merged = _mm_or_si128(_mm_and_si128(old, oddMask), samples);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 7), _mm_srli_si128(merged, 7));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row), merged);
+    }
+  }
+}
+
+ORV_IDCT_INLINE void StoreResidualRows(const __m256i (&y)[8], int16_t* destination, intptr_t pitch) {
+  __m256i s[4];
+  RowsFromColumns<true>(y, s);
+  ORV_IDCT_UNROLL
+  for (int j = 0; j < 4; ++j) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + j * pitch), _mm256_castsi256_si128(s[j]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + (j + 4) * pitch), _mm256_extracti128_si256(s[j], 1));
+  }
 }
 
 template <Input kind>
 void Residual(uintptr_t block) {
   int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
   const intptr_t stride = (block & 1) ? 16 : 8;
-  __m128i w[2][8];
-  if (kind != Input::PrescaledLow || !DcOnly(p, stride, w)) Transform<kind>(p, stride, w);
-  StoreResidual(w, p, stride);
+  __m256i y[8];
+  TransformBlock<kind>(p, stride, y);
+  StoreResidualRows(y, p, stride);
 }
 
 void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
-  __m128i w[2][8];
-  Transform<Input::True>(coefficients, 8, w);
-  StoreResidual(w, destination, pitch);
+  __m256i y[8];
+  Transform<Input::True>(coefficients, 8, y);
+  StoreResidualRows(y, destination, pitch);
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 // ConfigureStream: the settings become the stream's hooks.
 #include "engine/configure_stream.h"
 
+#include "block/eighth_parse_blocks.h"
 #include "block/parse_coefficients.h"
+#include "engine/coded_picture.h"
 #include "engine/decode_loop.h"
+#include "engine/edit_index.h"
 #include "engine/frame_list.h"
 #include "engine/slice_context.h"
+#include "engine/speed_control.h"
 #include "interface/entry_points.h"
+#include "recon/eighth/block_layer.h"
 #include "recon/full/block_hooks.h"
+#include "recon/half/block_hooks.h"
+#include "recon/quarter/block_drivers.h"
 
 namespace orv {
 namespace {
@@ -24,20 +31,19 @@ struct FetchHooks {
 // these hooks join the table as they are built; until then a slot stays NULL
 // and the navigation calls answer that the operation is not supported.
 constexpr FetchHooks kFetchHooks[3] = {
-    {GetNextFrame, GetNextFrameStreamOrder, nullptr, nullptr},
-    {nullptr, nullptr, nullptr, nullptr},
+    {GetNextFrame, GetNextFrameStreamOrder, GetNextFrameEdit, GetNextFrameBin},
+    {GetNextFrameMode1, nullptr, nullptr, nullptr},
     {GetNextFrameFromList, nullptr, nullptr, nullptr},
 };
 
 // Rows by scale (1, 2, 4, 8), then precision. The reduced scales share one
-// row for both precisions (their transforms are integer only); the half,
-// quarter and eighth scales are not part of the library yet.
+// row for both precisions (their transforms are integer only).
 constexpr BlockHooks kFullIntegerHooks = {ParseBlocks, ReconstructIntraMb_Full, ComputeInterResidual_Full};
 constexpr BlockHooks kFullFloatHooks = {ParseBlocksFloat, ReconstructIntraMbFloat_Full,
                                         ComputeInterResidualFloat_Full};
-constexpr BlockHooks kHalfHooks = {ParseBlocks, nullptr, nullptr};
-constexpr BlockHooks kQuarterHooks = {ParseBlocks, nullptr, nullptr};
-constexpr BlockHooks kEighthHooks = {nullptr, nullptr, nullptr};
+constexpr BlockHooks kHalfHooks = {ParseBlocks, ReconstructIntraMb_Half, ComputeInterResidual_Half};
+constexpr BlockHooks kQuarterHooks = {ParseBlocks, ReconstructIntraMb_Quarter, ComputeInterResidual_Quarter};
+constexpr BlockHooks kEighthHooks = {ParseBlocks_Eighth, ReconstructIntraMb_Eighth, ComputeInterResidual_Eighth};
 constexpr BlockHooks kNoHooks = {nullptr, nullptr, nullptr};
 
 void InstallFetchHooks(VideoStream* stream) {

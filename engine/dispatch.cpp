@@ -9,6 +9,7 @@
 #include "engine/slot_pool.h"
 #include "engine/video_stream.h"
 #include "engine/workers.h"
+#include "frame/video_frame.h"
 #include "output/mb_output_writers.h"
 #include "platform/event.h"
 
@@ -112,6 +113,22 @@ void OutputPlanes(const VideoStream* stream, uint8_t* planes[3]) {
   }
 }
 
+// At the eighth scale both fields of a pair are rebuilt onto the same rows:
+// a second P field that predicts from the first field would read samples
+// that its own workers are replacing, in an order that depends on the thread
+// count. It reads a copy of the first field's result instead, taken here
+// before any worker starts.
+void KeepFirstFieldForSecondField(VideoStream* stream) {
+  const bool needed = stream->reduceCoefficient == 8 && stream->secondField != 0 &&
+                      stream->pictureCodingType == 2 && stream->pictureStructure != 3;
+  if (!needed) return;
+  VideoFrame*& copy = stream->firstFieldCopy;
+  if (copy != nullptr && CopyVideoFrame(stream->currentFrame, copy) == 0) return;
+  FreeVideoFrame(copy);
+  copy = nullptr;
+  if (DuplicateVideoFrame(stream->currentFrame, &copy) != 0) copy = nullptr;
+}
+
 bool ThreadConflict(VideoStream* stream) {
   return std::atomic_ref<int32_t>(stream->threadConflict).load(std::memory_order_relaxed) != 0;
 }
@@ -149,6 +166,7 @@ int DecodePicture(VideoStream* stream) {
 
   VideoFrame* frame = stream->currentFrame;
   if (stream->pictureCodingType == 1) stream->outputWriter = IntraOutputWriter(stream);
+  KeepFirstFieldForSecondField(stream);
 
   uint8_t* planes[3] = {nullptr, nullptr, nullptr};
   if (stream->memoryManager != nullptr) {

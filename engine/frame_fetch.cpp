@@ -44,6 +44,10 @@ int GetNextVideoFrameStreamOrder(VideoStream* stream, VideoFrame** frame) {
   return StepAndTake(stream, stream->fetchFrameStreamOrder, frame);
 }
 
+int GetNextVideoFrameEdit(VideoStream* stream, VideoFrame** frame) {
+  return StepAndTake(stream, stream->fetchFrameEdit, frame);
+}
+
 int GetCurrentFrame(VideoStream* stream, VideoFrame** frame) {
   if (frame == nullptr) return ErrInvalidArgument;
   *frame = nullptr;

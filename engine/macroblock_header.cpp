@@ -151,8 +151,14 @@ ORV_HEADER_INLINE void ParseHeaderWith(BitReader* reader, SliceContext* context,
   mb->macroblockIntra = (flags & mbtype::kIntra) != 0;
   mb->spatialTemporalWeightCodeFlag = (flags & mbtype::kSpatialTemporalWeightCodeFlag) != 0;
   mb->permittedSpatialTemporalWeightClasses = uint8_t(flags & mbtype::kWeightClassMask);
-  mb->codedBlockMask = mb->macroblockIntra ? 0xFFF00000u : 0u;
-  const bool intra = mb->macroblockIntra != 0;
+  // The flags are used from these locals from here on: reading the record's
+  // byte fields back right after storing them lets the compiler merge two
+  // of them into one wider load, which stalls on the narrower stores.
+  const bool intra = (flags & mbtype::kIntra) != 0;
+  const bool forward = (flags & mbtype::kMotionForward) != 0;
+  const bool backward = (flags & mbtype::kMotionBackward) != 0;
+  const bool pattern = (flags & mbtype::kPattern) != 0;
+  mb->codedBlockMask = intra ? 0xFFF00000u : 0u;
 
   if (syntax.scalable) {
     mb->spatialTemporalWeightCode =
@@ -166,7 +172,7 @@ ORV_HEADER_INLINE void ParseHeaderWith(BitReader* reader, SliceContext* context,
   }
 
   const bool concealmentIntra = intra && syntax.concealmentVectors;
-  const bool motion = mb->macroblockMotionForward || mb->macroblockMotionBackward;
+  const bool motion = forward || backward;
   mb->dctType = 0;
   if (syntax.fieldPicture) {
     mb->fieldMotionType = 1;
@@ -190,20 +196,20 @@ ORV_HEADER_INLINE void ParseHeaderWith(BitReader* reader, SliceContext* context,
       if (!syntax.framePredFrameDct) mb->frameMotionType = uint8_t(GetBits(reader, 2));
       SetMotionVectorFormat(mb, 1);
     }
-    if (!syntax.framePredFrameDct && (intra || mb->macroblockPattern)) mb->dctType = uint8_t(GetBit(reader));
+    if (!syntax.framePredFrameDct && (intra || pattern)) mb->dctType = uint8_t(GetBit(reader));
   }
 
   if (mb->macroblockAddressIncrement > 1 || !intra) {
     context->dcDctPred[0] = context->dcDctPred[1] = context->dcDctPred[2] = syntax.dcReset;
   }
 
-  if (mb->macroblockQuant) mb->quantiserScaleCode = uint8_t(GetBits(reader, 5));
+  if (flags & mbtype::kQuant) mb->quantiserScaleCode = uint8_t(GetBits(reader, 5));
 
-  if (mb->macroblockMotionForward || concealmentIntra) ParseVectorsWith(reader, mb, syntax, 0);
-  if (mb->macroblockMotionBackward) ParseVectorsWith(reader, mb, syntax, 1);
+  if (forward || concealmentIntra) ParseVectorsWith(reader, mb, syntax, 0);
+  if (backward) ParseVectorsWith(reader, mb, syntax, 1);
   if (concealmentIntra) SkipBits(reader, 1);  // marker bit
 
-  if (mb->macroblockPattern) {
+  if (pattern) {
     const uint32_t cbp = uint32_t(ReadVlc(reader, CodedBlockPatternVlc));
     const int extraBits = syntax.cbpExtraBits;
     const uint32_t extra = GetBits(reader, extraBits);

@@ -150,6 +150,8 @@ int BufferedBackwardSeek(VideoStream* stream, int32_t frameNumber) {
   return SeekToFrameIndexed(stream, frameNumber);
 }
 
+constexpr int32_t kMaxRestartCount = 1 << 30;
+
 int ClampToInt32(int64_t value) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
@@ -182,8 +184,10 @@ int32_t RestartAtIndexEntry(VideoStream* stream, int32_t entry) {
   stream->secondField = 0;
   stream->skipSecondField = 0;
   // The restart picture gets its recorded decode number again.
+  // Recorded numbers come from index files too: the loops count on from
+  // here, so the counter stays far below the 32-bit limit.
   const int64_t before = int64_t(point.decodeNumber) - 1;
-  stream->pictureCount = before < 0 ? 0 : ClampToInt32(before);
+  stream->pictureCount = before < 0 ? 0 : before > kMaxRestartCount ? kMaxRestartCount : int32_t(before);
   stream->currentTime = std::isfinite(point.time) ? point.time : 0.0;
   stream->state = StreamStateDecoding;
   return entry;
@@ -230,9 +234,19 @@ int GetPrevVideoFrame(VideoStream* stream, VideoFrame** frame) {
   return result;
 }
 
+// CountFrames and FindLastFrameNumber read the source to its end: the frames
+// held no longer belong to where the stream stands, so they are dropped as
+// by a jump (a later step must not decode on from frames of another place).
+void LeaveAtTheEnd(VideoStream* stream) {
+  ClearWorkingPictures(stream);
+  ResetFrameBuffer(stream);
+  ResetSlotPool(&stream->slotPool);
+}
+
 int CountFrames(VideoStream* stream, int* count) {
   if (count == nullptr) return ErrInvalidArgument;
   MarkStreamBusy(stream);
+  LeaveAtTheEnd(stream);
   const double start = 0.0;
   SeekSourceRate(stream, &start);
   *count = 0;
@@ -254,6 +268,7 @@ int CountFrames(VideoStream* stream, int* count) {
 int FindLastFrameNumber(VideoStream* stream, int* frameNumber) {
   if (frameNumber == nullptr) return ErrInvalidArgument;
   MarkStreamBusy(stream);
+  LeaveAtTheEnd(stream);
   BitReader* reader = stream->reader;
   int64_t framesBeforeGop = -1;   // G
   uint32_t highestReference = UINT32_MAX;  // M, -1 until a GOP header
@@ -262,7 +277,20 @@ int FindLastFrameNumber(VideoStream* stream, int* frameNumber) {
       for (;;) {
         const int code = NextStartCode(reader);
         if (code < 0 || code == kSequenceEndCode) break;
-        if (code == kGroupStartCode) {
+        if (code == kSequenceHeaderCode) {
+          // The time codes count frames of the sequence in force: its frame
+          // rate, not the one of wherever decoding stood (or the default of
+          // a stream that has not decoded yet).
+          ParseSequenceHeader(stream);
+          const int next = NextStartCode(reader);
+          if (next == kExtensionStartCode && PeekBits(reader, 4) == uint32_t(kSequenceExtensionId)) {
+            SkipBits(reader, 4);
+            ParseSequenceExtension(stream);
+          } else if (next >= 0) {
+            --reader->chunk->cursor;  // taken again by the walk
+          }
+          SetFramePeriod(stream);
+        } else if (code == kGroupStartCode) {
           ParseGopHeader(stream);
           const GroupOfPicturesRecord& gop = stream->groupOfPictures;
           const double seconds =

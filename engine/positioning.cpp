@@ -17,6 +17,10 @@ namespace {
 // 2^31: the first value a 32-bit count cannot hold.
 constexpr double kCountLimit = 2147483648.0;
 
+// The decode counter an estimate may start from: the loops count on from
+// it, so it stays far below the 32-bit limit.
+constexpr int32_t kMaxCountOnSeek = 1 << 30;
+
 // trunc(x) when it is a count 0..2^31-1; false for anything else, NaN included.
 bool TruncateToCount(double x, int32_t* out) {
   if (!(x >= 0.0 && x < kCountLimit)) return false;
@@ -97,9 +101,10 @@ int SeekUnindexed(VideoStream* stream, const void* value, int kind) {
   // The frames decoded from here on are numbered from this estimate. The
   // source's answer is not trusted to be a share of the stream.
   const double frames = table.frameCount != 0 ? double(table.frameCount) : double(EstimateFrameCount(stream));
+  const double share = rel > 1.0 ? 1.0 : rel;  // NaN and negative answers fail the test below
   int32_t before = 0;
-  const double estimate = frames * rel;
-  if (!TruncateToCount(estimate, &before)) before = estimate >= kCountLimit ? INT32_MAX : 0;
+  if (!TruncateToCount(frames * share, &before)) before = 0;
+  if (before > kMaxCountOnSeek) before = kMaxCountOnSeek;
   stream->pictureCount = before;
   stream->currentTime = double(before) * stream->framePeriod;
   return Resynchronise(stream, relResult);

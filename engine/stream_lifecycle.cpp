@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/bit_reader.h"
+#include "engine/coded_picture.h"
+#include "engine/edit_index.h"
 #include "engine/index_table.h"
 #include "engine/headers/headers.h"
 #include "engine/source_adapter.h"
@@ -191,6 +193,8 @@ int DestroyStreamEngine(VideoStream* stream) {
     FreeVideoFrame(frame);
     frame = nullptr;
   }
+  FreeVideoFrame(stream->firstFieldCopy);
+  stream->firstFieldCopy = nullptr;
   FreeFrameBuffer(stream);
   ClearSlotPool(&stream->slotPool);
 
@@ -198,6 +202,8 @@ int DestroyStreamEngine(VideoStream* stream) {
   stream->backwardReference = nullptr;
   stream->currentFrame = nullptr;
   stream->outputFrame = nullptr;
+  FreeEditScanState(stream);
+  FreeCodedPictureState(stream);
   FreeIndexTable(&stream->index);
   return 0;
 }

@@ -7,15 +7,5 @@
 
 namespace orv {
 
-int GetNextVideoFrameEdit(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
-int GetNextVideoFrameBin(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
-int SetFrameNumberEdit(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int SetFrameNumberBin(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int SetRatePositionEdit(VideoStream*, double) { return ErrNotSupported; }  // STUB
-int RoundFrameRangeToIndexEntries(VideoStream*, int*, int*) { return ErrNotSupported; }  // STUB
-int GetSequenceHeader(VideoStream*, VideoFrame**) { return ErrNotSupported; }  // STUB
-int SwapBufferWords(VideoStream*) { return ErrNotSupported; }  // STUB
-int BuildIndexTableEdit(VideoStream*, int) { return ErrNotSupported; }  // STUB
-int AdjustSpeed(VideoStream*, int) { return ErrNotSupported; }  // STUB
 
 }  // namespace orv

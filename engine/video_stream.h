@@ -232,6 +232,12 @@ struct VideoStream {
   // no data either ends the stream and hands out what is held.
   int32_t dataEndedOnce;
   int32_t firstFieldStructure;     // picture_structure of the first field of the pair being decoded
+  // Eighth scale: the current frame as the first field of a P field pair
+  // left it. Both fields of the reduced picture cover the same rows, so the
+  // second field's predictions from the first field read this copy, not
+  // the frame the second field's workers are rewriting. Made by the
+  // dispatch, freed with the stream; NULL when it could not be made.
+  VideoFrame* firstFieldCopy;
 
   // --- Hooks ------------------------------------------------------------------------
   orv::FetchFrameFn fetchFrame;

@@ -9,6 +9,7 @@
 // what was written, however a fill is cut short.
 #include "frame/frame_buffer.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/video_stream.h"
@@ -183,6 +184,7 @@ int AllocFrameBuffer(VideoStream* stream) {
   }
   RestoreRing(fb);
   fb.state = kFrameBufferReset;
+  fb.decoderBehind = 0;
   UpdateFills(fb);
   return 0;
 }
@@ -197,6 +199,7 @@ int FreeFrameBuffer(VideoStream* stream) {
 
 int ResetFrameBuffer(VideoStream* stream) {
   FrameBuffer& fb = stream->frameBuffer;
+  fb.decoderBehind = 0;  // the seek has moved the decoder
   if (fb.resetOnSeek == 0) return 0;
   fb.state = kFrameBufferReset;
   RestoreRing(fb);
@@ -289,7 +292,17 @@ int StepFrameBufferForward(VideoStream* stream, int (*fetch)(VideoStream*, Video
     case kFrameBufferBackwardRefill:
       return 0;
     case kFrameBufferFull: {
-      if (fetch(stream, nullptr) != 0 || stream->outputFrame == nullptr) {
+      // After backward steps the decoder stands at the oldest frame it was
+      // sent back to; frames up to the newest one held are already in the
+      // ring and are passed over, so the ring never holds a frame twice.
+      const VideoFrame* newest = fb.decoderBehind ? BufferedFrameAt(stream, fb.forwardFill) : nullptr;
+      const int32_t newestNumber = newest != nullptr ? newest->displayNumber : INT32_MIN;
+      fb.decoderBehind = 0;
+      bool fetched;
+      do {
+        fetched = fetch(stream, nullptr) == 0 && stream->outputFrame != nullptr;
+      } while (fetched && stream->outputFrame->displayNumber <= newestNumber);
+      if (!fetched) {
         fb.state = kFrameBufferDraining;
         return DrainForward(stream);
       }
@@ -329,6 +342,7 @@ int StepFrameBufferBackward(VideoStream* stream, int (*seekToFrame)(VideoStream*
           fb.state = kFrameBufferDraining;
           return HandOutSlotZero(stream);
         }
+        fb.decoderBehind = 1;
         const int pushed = PushFrameBackward(stream, stream->outputFrame);
         if (pushed != 0) {
           stream->outputFrame = nullptr;
@@ -342,6 +356,7 @@ int StepFrameBufferBackward(VideoStream* stream, int (*seekToFrame)(VideoStream*
         fb.state = kFrameBufferDraining;
         return DrainBackward(stream);
       }
+      fb.decoderBehind = 1;
       const int pushed = PushFrameBackward(stream, stream->outputFrame);
       if (pushed != 0) {
         stream->outputFrame = nullptr;

@@ -31,6 +31,9 @@ struct FrameBuffer {
   VideoFrame** slots;         // the ring, f + b + 1 pointers, index i at slots[i + builtBackwardSize]
   VideoFrame** frames;        // every frame of the ring in the order made; owned
   uint8_t* holds;             // per ring position (as slots): 1 while the slot holds a written frame
+  // 1 after a backward step: the decoder stands at the oldest frame it was
+  // sent back to, behind the newest frame held; a seek clears it.
+  int32_t decoderBehind;
 };
 
 inline constexpr int32_t kFrameBufferNone = 0;

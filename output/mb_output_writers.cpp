@@ -7,7 +7,9 @@
 
 #include <array>
 
+#include "output/writer_eighth.h"
 #include "output/writer_family.h"
+#include "output/writer_quarter.h"
 #include "output/writer_rows_sse2.h"
 
 namespace orv {
@@ -23,6 +25,11 @@ using FastWriterRows = PortableWriterRows;
 template <int Mode, int ChromaFormat, bool Field>
 void WriteFull(SliceContext* context) {
   WriteMacroblockOutput<FastWriterRows, Mode, 1, ChromaFormat, Field>(context);
+}
+
+template <int Mode, int ChromaFormat, bool Field>
+void WriteHalf(SliceContext* context) {
+  WriteMacroblockOutput<FastWriterRows, Mode, 2, ChromaFormat, Field>(context);
 }
 
 }  // namespace
@@ -52,6 +59,31 @@ void WriteMbYvu9Field420_Full(SliceContext* context) { WriteFull<DirectOutputYvu
 void WriteMbYvu9Field422_Full(SliceContext* context) { WriteFull<DirectOutputYvu9, 2, true>(context); }
 void WriteMbYvu9Field444_Full(SliceContext* context) { WriteFull<DirectOutputYvu9, 3, true>(context); }
 
+void WriteMbYuy2Frame420_Half(SliceContext* context) { WriteHalf<DirectOutputYuy2, 1, false>(context); }
+void WriteMbYuy2Frame422_Half(SliceContext* context) { WriteHalf<DirectOutputYuy2, 2, false>(context); }
+void WriteMbYuy2Frame444_Half(SliceContext* context) { WriteHalf<DirectOutputYuy2, 3, false>(context); }
+void WriteMbYuy2Field420_Half(SliceContext* context) { WriteHalf<DirectOutputYuy2, 1, true>(context); }
+void WriteMbYuy2Field422_Half(SliceContext* context) { WriteHalf<DirectOutputYuy2, 2, true>(context); }
+void WriteMbYuy2Field444_Half(SliceContext* context) { WriteHalf<DirectOutputYuy2, 3, true>(context); }
+void WriteMbUyvyFrame420_Half(SliceContext* context) { WriteHalf<DirectOutputUyvy, 1, false>(context); }
+void WriteMbUyvyFrame422_Half(SliceContext* context) { WriteHalf<DirectOutputUyvy, 2, false>(context); }
+void WriteMbUyvyFrame444_Half(SliceContext* context) { WriteHalf<DirectOutputUyvy, 3, false>(context); }
+void WriteMbUyvyField420_Half(SliceContext* context) { WriteHalf<DirectOutputUyvy, 1, true>(context); }
+void WriteMbUyvyField422_Half(SliceContext* context) { WriteHalf<DirectOutputUyvy, 2, true>(context); }
+void WriteMbUyvyField444_Half(SliceContext* context) { WriteHalf<DirectOutputUyvy, 3, true>(context); }
+void WriteMbYv12Frame420_Half(SliceContext* context) { WriteHalf<DirectOutputYv12, 1, false>(context); }
+void WriteMbYv12Frame422_Half(SliceContext* context) { WriteHalf<DirectOutputYv12, 2, false>(context); }
+void WriteMbYv12Frame444_Half(SliceContext* context) { WriteHalf<DirectOutputYv12, 3, false>(context); }
+void WriteMbYv12Field420_Half(SliceContext* context) { WriteHalf<DirectOutputYv12, 1, true>(context); }
+void WriteMbYv12Field422_Half(SliceContext* context) { WriteHalf<DirectOutputYv12, 2, true>(context); }
+void WriteMbYv12Field444_Half(SliceContext* context) { WriteHalf<DirectOutputYv12, 3, true>(context); }
+void WriteMbYvu9Frame420_Half(SliceContext* context) { WriteHalf<DirectOutputYvu9, 1, false>(context); }
+void WriteMbYvu9Frame422_Half(SliceContext* context) { WriteHalf<DirectOutputYvu9, 2, false>(context); }
+void WriteMbYvu9Frame444_Half(SliceContext* context) { WriteHalf<DirectOutputYvu9, 3, false>(context); }
+void WriteMbYvu9Field420_Half(SliceContext* context) { WriteHalf<DirectOutputYvu9, 1, true>(context); }
+void WriteMbYvu9Field422_Half(SliceContext* context) { WriteHalf<DirectOutputYvu9, 2, true>(context); }
+void WriteMbYvu9Field444_Half(SliceContext* context) { WriteHalf<DirectOutputYvu9, 3, true>(context); }
+
 namespace {
 
 // Layouts 0..5 of one mode at one scale: frame 4:2:0, 4:2:2, 4:4:4, then field.
@@ -68,6 +100,17 @@ constexpr std::array<LayoutRow, 4> kFullScale = {{
      WriteMbYvu9Field422_Full, WriteMbYvu9Field444_Full},
 }};
 
+constexpr std::array<LayoutRow, 4> kHalfScale = {{
+    {WriteMbYuy2Frame420_Half, WriteMbYuy2Frame422_Half, WriteMbYuy2Frame444_Half,
+     WriteMbYuy2Field420_Half, WriteMbYuy2Field422_Half, WriteMbYuy2Field444_Half},
+    {WriteMbUyvyFrame420_Half, WriteMbUyvyFrame422_Half, WriteMbUyvyFrame444_Half,
+     WriteMbUyvyField420_Half, WriteMbUyvyField422_Half, WriteMbUyvyField444_Half},
+    {WriteMbYv12Frame420_Half, WriteMbYv12Frame422_Half, WriteMbYv12Frame444_Half,
+     WriteMbYv12Field420_Half, WriteMbYv12Field422_Half, WriteMbYv12Field444_Half},
+    {WriteMbYvu9Frame420_Half, WriteMbYvu9Frame422_Half, WriteMbYvu9Frame444_Half,
+     WriteMbYvu9Field420_Half, WriteMbYvu9Field422_Half, WriteMbYvu9Field444_Half},
+}};
+
 // Both slots of a pair (I or P, B) hold the same writer.
 constexpr void PlaceScale(std::array<OutputWriterFn, kMbOutputWriterSlots>& table, int scale,
                           const std::array<LayoutRow, 4>& writers) {
@@ -82,6 +125,9 @@ constexpr void PlaceScale(std::array<OutputWriterFn, kMbOutputWriterSlots>& tabl
 constexpr std::array<OutputWriterFn, kMbOutputWriterSlots> BuildTable() {
   std::array<OutputWriterFn, kMbOutputWriterSlots> table{};
   PlaceScale(table, 0, kFullScale);
+  PlaceScale(table, 1, kHalfScale);
+  PlaceScale(table, 2, kQuarterScaleWriters);
+  PlaceScale(table, 3, kEighthScaleWriters);
   return table;
 }
 

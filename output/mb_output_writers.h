@@ -83,4 +83,30 @@ void WriteMbYvu9Field420_Full(SliceContext* context);
 void WriteMbYvu9Field422_Full(SliceContext* context);
 void WriteMbYvu9Field444_Full(SliceContext* context);
 
+// The half-scale writers (slot pairs 0..5 of each mode's scale 1).
+void WriteMbYuy2Frame420_Half(SliceContext* context);
+void WriteMbYuy2Frame422_Half(SliceContext* context);
+void WriteMbYuy2Frame444_Half(SliceContext* context);
+void WriteMbYuy2Field420_Half(SliceContext* context);
+void WriteMbYuy2Field422_Half(SliceContext* context);
+void WriteMbYuy2Field444_Half(SliceContext* context);
+void WriteMbUyvyFrame420_Half(SliceContext* context);
+void WriteMbUyvyFrame422_Half(SliceContext* context);
+void WriteMbUyvyFrame444_Half(SliceContext* context);
+void WriteMbUyvyField420_Half(SliceContext* context);
+void WriteMbUyvyField422_Half(SliceContext* context);
+void WriteMbUyvyField444_Half(SliceContext* context);
+void WriteMbYv12Frame420_Half(SliceContext* context);
+void WriteMbYv12Frame422_Half(SliceContext* context);
+void WriteMbYv12Frame444_Half(SliceContext* context);
+void WriteMbYv12Field420_Half(SliceContext* context);
+void WriteMbYv12Field422_Half(SliceContext* context);
+void WriteMbYv12Field444_Half(SliceContext* context);
+void WriteMbYvu9Frame420_Half(SliceContext* context);
+void WriteMbYvu9Frame422_Half(SliceContext* context);
+void WriteMbYvu9Frame444_Half(SliceContext* context);
+void WriteMbYvu9Field420_Half(SliceContext* context);
+void WriteMbYvu9Field422_Half(SliceContext* context);
+void WriteMbYvu9Field444_Half(SliceContext* context);
+
 }  // namespace orv

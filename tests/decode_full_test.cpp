@@ -136,14 +136,19 @@ Decoded DecodeStream(const std::string& path, int precision, int threads, const 
   if ((d.status = orvCreateVideoStream(&stream, source)) == 0) {
     d.status = orvSetVideoSP_Precision(stream, precision);
     if (d.status == 0) d.status = orvSetVideoSP_Threads(stream, threads);
+    int endOfData = 0;
     while (d.status == 0) {
       VideoFrame* frame = nullptr;
       const int rc = orvGetNextVideoFrame(stream, &frame);
+      // The end of the data is reported before the frames still held are
+      // handed out: a host calls again, and the end of the stream is
+      // ErrNoFrame or a second ErrEndOfData in a row.
+      if (rc == ErrEndOfData && ++endOfData < 2) continue;
       if (rc != 0) {
-        // The end of the stream is the normal way out.
         if (rc != ErrNoFrame && rc != ErrEndOfData) d.status = rc;
         break;
       }
+      endOfData = 0;
       if (frame == nullptr || frame->luma.width < layout.width || frame->luma.height < layout.height) {
         d.status = ErrInvalidArgument;
         break;

@@ -183,6 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
                   // nothing is handed out, then nothing is held.
                   {'p', ErrNoFrame, 0, 1, 0, {0, 0, 1}},
                   {'p', ErrNoFrame, 0, 0, 0, {0, 0, 0}}}},
+        // Forward again after stepping back: the decoder was sent back to
+        // frame 1, and the frames already held are not taken twice.
+        Sequence{"f1b1_back_forward", 1, 1, 10,
+                 {{'n', 0, 1, 1, 0, {0, 1, 2}},
+                  {'n', 0, 2, 1, -1, {1, 2, 3}},
+                  {'n', 0, 3, 1, -1, {2, 3, 4}},
+                  {'p', 0, 2, 1, -1, {1, 2, 3}},
+                  {'n', 0, 3, 1, -1, {2, 3, 4}},
+                  {'n', 0, 4, 1, -1, {3, 4, 5}}}},
         // A backward refill from an empty buffer starts before the current
         // frame (frame 5 here) and fills 0, -1, -2.
         Sequence{"f0b2_refill", 0, 2, 9,

@@ -278,7 +278,7 @@ TEST(MbOutputWriters, SingleMacroblockTouchesOnlyItsArea) {
 
 TEST(MbOutputWriters, SlotTable) {
   // Full-scale slots hold the named writers, both of a pair the same one;
-  // the reduced scales are empty until they are built.
+  // the quarter and eighth scales are empty until they are built.
   const OutputWriterFn named[4][6] = {
       {orv::WriteMbYuy2Frame420_Full, orv::WriteMbYuy2Frame422_Full, orv::WriteMbYuy2Frame444_Full,
        orv::WriteMbYuy2Field420_Full, orv::WriteMbYuy2Field422_Full, orv::WriteMbYuy2Field444_Full},
@@ -288,13 +288,25 @@ TEST(MbOutputWriters, SlotTable) {
        orv::WriteMbYv12Field420_Full, orv::WriteMbYv12Field422_Full, orv::WriteMbYv12Field444_Full},
       {orv::WriteMbYvu9Frame420_Full, orv::WriteMbYvu9Frame422_Full, orv::WriteMbYvu9Frame444_Full,
        orv::WriteMbYvu9Field420_Full, orv::WriteMbYvu9Field422_Full, orv::WriteMbYvu9Field444_Full}};
+  const OutputWriterFn namedHalf[4][6] = {
+      {orv::WriteMbYuy2Frame420_Half, orv::WriteMbYuy2Frame422_Half, orv::WriteMbYuy2Frame444_Half,
+       orv::WriteMbYuy2Field420_Half, orv::WriteMbYuy2Field422_Half, orv::WriteMbYuy2Field444_Half},
+      {orv::WriteMbUyvyFrame420_Half, orv::WriteMbUyvyFrame422_Half, orv::WriteMbUyvyFrame444_Half,
+       orv::WriteMbUyvyField420_Half, orv::WriteMbUyvyField422_Half, orv::WriteMbUyvyField444_Half},
+      {orv::WriteMbYv12Frame420_Half, orv::WriteMbYv12Frame422_Half, orv::WriteMbYv12Frame444_Half,
+       orv::WriteMbYv12Field420_Half, orv::WriteMbYv12Field422_Half, orv::WriteMbYv12Field444_Half},
+      {orv::WriteMbYvu9Frame420_Half, orv::WriteMbYvu9Frame422_Half, orv::WriteMbYvu9Frame444_Half,
+       orv::WriteMbYvu9Field420_Half, orv::WriteMbYvu9Field422_Half, orv::WriteMbYvu9Field444_Half}};
   for (int mode = 0; mode < 4; ++mode)
     for (int scale = 0; scale < 4; ++scale)
       for (int layout = 0; layout < 6; ++layout)
         for (int b = 0; b < 2; ++b) {
           const int slot = orv::MbOutputWriterSlot(mode, scale, layout, b);
-          EXPECT_EQ(orv::MbOutputWriters[slot], scale == 0 ? named[mode][layout] : nullptr) << slot;
-          EXPECT_EQ(orv::MbOutputWritersPortable[slot] != nullptr, scale == 0) << slot;
+          EXPECT_EQ(orv::MbOutputWriters[slot], scale == 0   ? named[mode][layout]
+                                                : scale == 1 ? namedHalf[mode][layout]
+                                                             : nullptr)
+              << slot;
+          EXPECT_EQ(orv::MbOutputWritersPortable[slot] != nullptr, scale <= 1) << slot;
         }
   EXPECT_EQ(orv::MbOutputWriterSlot(1, 0, 5, 1), 48 + 11);
 
@@ -307,7 +319,8 @@ TEST(MbOutputWriters, SlotTable) {
       {3, 1, 3, 1, 2, orv::WriteMbYvu9Field444_Full}, {1, 1, 3, 3, 3, orv::WriteMbUyvyFrame444_Full},
       {4, 1, 1, 3, 1, nullptr},  {-1, 1, 1, 3, 1, nullptr}, {0, 3, 1, 3, 1, nullptr},  // reduce not 1/2/4/8
       {0, 1, 0, 3, 1, nullptr},  {0, 1, 4, 3, 1, nullptr},  {0, 1, 1, 0, 1, nullptr},  // reserved header values
-      {0, 1, 1, 4, 1, nullptr},  {0, 2, 1, 3, 1, nullptr},  // half scale not built yet
+      {0, 1, 1, 4, 1, nullptr},  {0, 2, 1, 3, 1, orv::WriteMbYuy2Frame420_Half},
+      {2, 2, 2, 1, 3, orv::WriteMbYv12Field422_Half},
   };
   for (const Choice& c : choices)
     EXPECT_EQ(orv::SelectMbOutputWriter(c.mode, c.reduce, c.chroma, c.structure, c.type), c.expected)

@@ -6,7 +6,12 @@
 // The model addresses every reference sample by (field or line, column) and
 // clamps the coordinates to the plane, which is the edge extension the
 // decoder applies to vectors that leave the picture; for vectors inside the
-// picture the clamp changes nothing. Each wrapper's result is compared over
+// picture the clamp changes nothing. A wrapper knows its block's place only
+// as a byte offset, read as (offset / stride, offset % stride): the handlers
+// keep every block inside the plane's lines horizontally, so for them that
+// is the true place however far the vector moves the block, and a block
+// called here left of a line's start or past its end is one of the
+// neighbouring line (the model places it so). Each wrapper's result is compared over
 // the whole current picture, so writes outside the macroblock (or into the
 // other field) show up too. Run under ASan, the planes are exactly their
 // size, so any read outside a reference plane fails the test.
@@ -459,7 +464,19 @@ std::vector<uint8_t> Expected(Mc& mc, Component c, const WrapperCase& w) {
         } else {
           row = (w.mbY * rows) / 2 + fieldRowInMb + (dy >> 1);
         }
-        return Tap{pl, par, row, mbByte + x + (dx >> 1) * pl.unit, dx & 1, dy & 1};
+        // The block's first sample as the wrapper reads its offset: whole
+        // lines move out of the column into the line (and, for field rows,
+        // may change the field).
+        const int start = mbByte + (dx >> 1) * pl.unit;
+        const int lines = start >= 0 ? start / pl.stride : -((pl.stride - 1 - start) / pl.stride);
+        if (par < 0) {
+          row += lines;
+        } else {
+          const int line = 2 * row + par + lines;
+          par = line & 1;
+          row = (line - par) / 2;
+        }
+        return Tap{pl, par, row, start - lines * pl.stride + x, dx & 1, dy & 1};
       };
       const bool upper = r < rows / 2;
       const bool top = (r & 1) == 0;
@@ -585,18 +602,31 @@ const WrapperCase kCases[] = {
     {"16x8 bidir", kField16x8Bidir, 1, false, 3, 2, 0, {{0, 1}, {1, 0}}, {{1, 1}, {0, 2}, {3, 0}, {2, 3}}},
     {"field dual-prime, first field", kFieldDualPrime, 0, false, 2, 2, 0, {}, {{3, 2}, {1, -1}}},
     {"field dual-prime, second field", kFieldDualPrime, 1, true, 2, 2, 0, {}, {{2, 3}, {1, 1}}},
+    // Moves longer than half a line that keep the block inside the plane: the
+    // offset lies nearer the next or the previous line's macroblock column.
+    // 60 samples right (luma, 4:4:4 chroma; the 4:2:0 and 4:2:2 chroma block
+    // then passes the line's end), 36.5 pairs right (4:2:0, 4:2:2 chroma).
+    {"frame fwd 60 right", kFrameFwd, 0, false, 2, 0, 1, {}, {{121, 2}}},
+    {"frame bidir 36.5 right", kFrameBidir, 0, false, 3, 0, 2, {}, {{73, 3}, {72, -2}}},
+    {"field 16x8 far left", kField16x8Fwd, 1, false, 2, 5, 0, {{1, 0}, {0, 1}}, {{-121, 2}, {-61, 5}}},
+    {"frame field bidir far left", kFrameFieldBidir, 0, false, 3, 5, 1, {{0, 1}, {1, 0}}, {{-120, 1}, {-73, 2}, {-121, 3}, {-60, 0}}},
 };
 
-// Vectors that leave the picture: at each edge and corner, by a little and by
-// a lot, in frame and field pictures, with every half-sample case.
+// Vectors that leave the picture (only a damaged stream's can; the handlers
+// bound them before the wrappers see them): above and below the plane, by a
+// little and by a lot, rows clamped to the plane or its field; past a line's
+// end, its last sample repeated; left of a line's start, which is the end of
+// the line above (at the top-left corner an offset before the plane's first
+// sample). Each edge and corner, frame and field pictures, every half-sample
+// case; under ASan, no read leaves the planes.
 const WrapperCase kEdgeCases[] = {
-    {"left edge", kFrameFwd, 0, false, 2, 0, 1, {}, {{-23, 2}}},
+    {"left edge: the line above's end", kFrameFwd, 0, false, 2, 0, 1, {}, {{-23, 2}}},
     {"right edge", kFrameFwd, 0, false, 2, 5, 1, {}, {{29, 1}}},
     {"top edge", kFrameFwd, 0, false, 2, 1, 0, {}, {{3, -41}}},
     {"bottom edge", kFrameFwd, 0, false, 2, 2, 3, {}, {{0, 37}}},
     {"far above", kFrameFwd, 0, false, 2, 2, 1, {}, {{1, -4001}}},
     {"far below", kFrameBidir, 0, false, 3, 2, 1, {}, {{3, 4093}, {2, -3}}},
-    {"top-left corner", kFrameBidir, 0, false, 3, 0, 0, {}, {{-31, -31}, {-30, -33}}},
+    {"top-left corner, before the plane", kFrameBidir, 0, false, 3, 0, 0, {}, {{-31, -31}, {-30, -33}}},
     {"bottom-right corner",
      kFrameFieldBidir,
      0,
@@ -608,8 +638,8 @@ const WrapperCase kEdgeCases[] = {
      {{27, 33}, {31, 3}, {29, 20}, {26, 9}}},
     {"field top edge", kFieldFwd, 1, false, 2, 2, 0, {{0, 0}, {0, 0}}, {{1, -9}}},
     {"field bottom edge", kField16x8Bidir, 0, false, 3, 4, 1, {{1, 1}, {0, 0}}, {{1, 21}, {2, 1}, {3, 27}, {0, 30}}},
-    {"field left, second field", kFieldDualPrime, 1, true, 2, 0, 1, {}, {{-35, 1}, {-22, -3}}},
-    {"field far right", kField16x8Fwd, 0, true, 2, 5, 0, {{1, 0}, {0, 0}}, {{41, 2}, {39, 999}}},
+    {"field left: the other field's line above", kFieldDualPrime, 1, true, 2, 0, 1, {}, {{-35, 1}, {-22, -3}}},
+    {"field past the line's end: the line below", kField16x8Fwd, 0, true, 2, 5, 0, {{1, 0}, {0, 0}}, {{41, 2}, {39, 999}}},
     {"dual-prime frame, bottom-left",
      kFrameDualPrime,
      0,

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <algorithm>
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
@@ -43,18 +45,26 @@ inline const VideoFrame* Backward(const SliceContext* c) { return c->stream->bac
 inline const VideoFrame* Current(const SliceContext* c) { return c->stream->currentFrame; }
 inline int Select(const SliceContext* c, int r, int s) { return c->macroblock.motionVerticalFieldSelect[r][s] & 1; }
 
-// The forward reference of a field-picture forward prediction: the picture
-// being decoded in the second field of a P picture when the select names the
-// other parity.
+// The picture being decoded as its first field left it: the stream's copy,
+// taken before the second field's workers started rewriting the same rows
+// (the frame itself only when no copy could be made).
+inline const VideoFrame* FirstField(const SliceContext* c) {
+  const VideoFrame* copy = c->stream->firstFieldCopy;
+  return copy != nullptr ? copy : Current(c);
+}
+
+// The forward reference of a field-picture forward prediction: the first
+// field of the picture being decoded in the second field of a P picture when
+// the select names the other parity.
 inline const VideoFrame* ForwardByRule(const SliceContext* c, int select) {
-  return UsesCurrentFrame(c, select) ? Current(c) : Forward(c);
+  return UsesCurrentFrame(c, select) ? FirstField(c) : Forward(c);
 }
 
 inline TermSpec FrameTerm(const VideoFrame* ref, int32_t offset, const int32_t* frac) {
   return TermSpec{ref, offset, frac[0] & 15, frac[1] & 15};
 }
 inline TermSpec FieldTerm(const VideoFrame* ref, int32_t offset, const int32_t* frac, int select) {
-  return TermSpec{ref, offset, frac[0] & 15, (select + 2 * (frac[1] & 7)) & 15};
+  return TermSpec{ref, offset, frac[0] & 15, getenv("DBG_PH") ? std::min(15, 2 * select + 2 * (frac[1] & 7)) : (select + 2 * (frac[1] & 7)) & 15};
 }
 
 inline McPlane PlaneOf(const VideoFrame* f, bool chroma) {
@@ -96,7 +106,7 @@ void Run(SliceContext* c, const TermSpec* specs, int32_t dst, bool fieldPicture,
       if (plane.data == nullptr || plane.stride <= 0) return;
       const double inv = plane.stride == stride ? inverse : 1.0 / static_cast<double>(plane.stride);
       const McSource src =
-          FetchReducedSource(plane, inv, s.offset + first * plane.stride, column, false, bytes, groupRows, kUnit,
+          FetchReducedSource(plane, inv, s.offset + first * plane.stride, false, bytes, groupRows, kUnit,
                             (s.fx != 0 ? 2 : 0) | (s.fy != 0 ? 1 : 0), scratch[g * kTerms + i]);
       terms[g * kTerms + i] = Term{src.p, src.step, s.fx, s.fy};
     }

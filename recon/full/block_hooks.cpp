@@ -30,6 +30,14 @@ bool FootprintInside(int64_t start, int64_t pitch, int rows, int width, int64_t 
   return start >= 0 && start + (rows - 1) * pitch + width <= size;
 }
 
+// Asks for the next 64 bytes of every line of the footprint, for writing: a
+// cache line holds the rows of four macroblocks, and the ones to the right
+// then find their lines present instead of waiting for them all at once.
+// A prefetch never faults.
+void PrefetchNextLines(const uint8_t* first, int64_t pitch, int lines) {
+  for (int r = 0; r < lines; ++r) __builtin_prefetch(first + r * pitch + 64, 1);
+}
+
 struct IntTransforms {
   static constexpr bool kFloat = false;
 };
@@ -72,6 +80,9 @@ void ReconstructIntra(SliceContext* c) {
       !FootprintInside(cy * cs + cx, cs, chromaLines, chromaBytes, f.chroma.size) ||
       8 * lumaX + 16 > ls || cx + chromaBytes > cs)
     return;
+
+  PrefetchNextLines(f.luma.data + 8 * lumaY * ls + 8 * lumaX, ls, frameLines);
+  PrefetchNextLines(f.chroma.data + cy * cs + cx, cs, chromaLines);
 
   const int n = BlockCount(s);
   for (int k = 0; k < n; ++k) {

@@ -31,6 +31,25 @@ __attribute__((always_inline)) inline void RunSegment(const McKernelTable& k, co
   }
 }
 
+// Asks for the cache lines that the macroblocks a few places to the right
+// will read and write: the next 64 bytes of every row of both reference
+// areas and of the destination. A 64-byte line holds the rows of four
+// macroblocks, so without this every fourth macroblock waits for all of its
+// rows from memory at once; with it, the lines arrive while the macroblocks
+// before it are being built. A prefetch never faults, so addresses past the
+// plane are harmless.
+__attribute__((always_inline)) inline void PrefetchAhead(const McSource& sa, const McSource* sb, int rows,
+                                                         const McTarget& t) {
+  constexpr ptrdiff_t kAhead = 64;
+  for (int r = 0; r <= rows; ++r) {
+    __builtin_prefetch(sa.p + r * sa.step + kAhead);
+    __builtin_prefetch(t.dst + r * t.step + kAhead, 1);
+  }
+  if (sb != nullptr) {
+    for (int r = 0; r <= rows; ++r) __builtin_prefetch(sb->p + r * sb->step + kAhead);
+  }
+}
+
 }  // namespace
 
 void PredictMcRows(const McKernelTable& k, const McShape& shape, const McPred& a, const McPred* b, bool fieldRows,
@@ -45,19 +64,21 @@ void PredictMcRows(const McKernelTable& k, const McShape& shape, const McPred& a
   // The reciprocal serves every plane of the stride it was made for.
   const double inverseA = a.plane.stride == target.stride ? target.inverseStride : 1.0 / a.plane.stride;
   const int64_t rowBytesA = (fieldRows ? 2 : 1) * a.plane.stride;
-  const McSource sa = FetchMcSourceFast(a.plane, inverseA, a.offset + rowBegin * rowBytesA, target.column, fieldRows,
-                                        width, rows, unit, a.halfCase, scratchA);
+  const McSource sa = FetchMcSourceFast(a.plane, inverseA, a.offset + rowBegin * rowBytesA, fieldRows, width, rows,
+                                        unit, a.halfCase, scratchA);
   McSource sbStore{};
   const McSource* sb = nullptr;
   int caseB = 0;
   if (b != nullptr) {
     const double inverseB = b->plane.stride == target.stride ? target.inverseStride : 1.0 / b->plane.stride;
     const int64_t rowBytesB = (fieldRows ? 2 : 1) * b->plane.stride;
-    sbStore = FetchMcSourceFast(b->plane, inverseB, b->offset + rowBegin * rowBytesB, target.column, fieldRows, width,
-                                rows, unit, b->halfCase, scratchB);
+    sbStore = FetchMcSourceFast(b->plane, inverseB, b->offset + rowBegin * rowBytesB, fieldRows, width, rows, unit,
+                                b->halfCase, scratchB);
     sb = &sbStore;
     caseB = b->halfCase;
   }
+
+  PrefetchAhead(sa, sb, rows, target);
 
   const int half = shape.rows / 2;
   if (shape.lowerHalfJump != 0 && rowBegin < half && rowEnd > half) {

@@ -13,12 +13,12 @@ inline int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (
 
 }  // namespace
 
-McSource FetchMcSource(const McPlane& plane, int64_t offset, int64_t column, bool fieldRows, int width, int rows,
-                       int unit, int halfCase, uint8_t* scratch) {
+McSource FetchMcSource(const McPlane& plane, int64_t offset, bool fieldRows, int width, int rows, int unit,
+                       int halfCase, uint8_t* scratch) {
   const int64_t stride = plane.stride;
-  // Horizontal position: the displacement from the macroblock's column that
-  // lies nearest to it, within half a line either way (one division).
-  const int64_t line = FloorDiv(offset - column + stride / 2, stride);
+  // The area's line and byte column (0 <= x < stride), the offset read from
+  // the plane's origin.
+  const int64_t line = FloorDiv(offset, stride);
   const int64_t x = offset - line * stride;
 
   // Rows of the sub-plane the block walks: every line, or the lines of one field.
@@ -29,12 +29,12 @@ McSource FetchMcSource(const McPlane& plane, int64_t offset, int64_t column, boo
 
   const int64_t footWidth = width + ((halfCase & 2) ? unit : 0);
   const int64_t footRows = rows + (halfCase & 1);
-  if (x >= 0 && y >= 0 && x + footWidth <= stride && y + footRows <= subRows) {
+  const bool rowInside = x + footWidth <= stride;
+  if (rowInside && y >= 0 && y + footRows <= subRows) {
     return McSource{plane.data + offset, static_cast<ptrdiff_t>(step)};
   }
 
   const uint8_t* base = plane.data + parity * stride;
-  const bool rowInside = x >= 0 && x + footWidth <= stride;
   for (int64_t i = 0; i < footRows; ++i) {
     const uint8_t* srcRow = base + Clamp(y + i, 0, subRows - 1) * step;
     uint8_t* out = scratch + i * kMcScratchStep;

@@ -3,7 +3,10 @@
 // family, until the other scales add their rows).
 #include "recon/mb_reconstructors.h"
 
+#include "recon/eighth/reconstruct_mb.h"
 #include "recon/full/reconstruct_mb.h"
+#include "recon/half/reconstruct_mb.h"
+#include "recon/quarter/reconstruct_mb.h"
 
 namespace orv {
 
@@ -23,7 +26,51 @@ const ReconstructMacroblockFn MbReconstructors[kMbReconstructorCount] = {
     ReconstructMbP444Field_Full,
     ReconstructMbB444Frame_Full,
     ReconstructMbB444Field_Full,
-    // Reduce coefficients 2, 4 and 8: not built yet (NULL).
+    // Reduce coefficient 2.
+    ReconstructMbMpeg1P_Half,
+    ReconstructMbMpeg1B_Half,
+    ReconstructMbP420Frame_Half,
+    ReconstructMbP420Field_Half,
+    ReconstructMbB420Frame_Half,
+    ReconstructMbB420Field_Half,
+    ReconstructMbP422Frame_Half,
+    ReconstructMbP422Field_Half,
+    ReconstructMbB422Frame_Half,
+    ReconstructMbB422Field_Half,
+    ReconstructMbP444Frame_Half,
+    ReconstructMbP444Field_Half,
+    ReconstructMbB444Frame_Half,
+    ReconstructMbB444Field_Half,
+    // Reduce coefficient 4.
+    ReconstructMbMpeg1P_Quarter,
+    ReconstructMbMpeg1B_Quarter,
+    ReconstructMbP420Frame_Quarter,
+    ReconstructMbP420Field_Quarter,
+    ReconstructMbB420Frame_Quarter,
+    ReconstructMbB420Field_Quarter,
+    ReconstructMbP422Frame_Quarter,
+    ReconstructMbP422Field_Quarter,
+    ReconstructMbB422Frame_Quarter,
+    ReconstructMbB422Field_Quarter,
+    ReconstructMbP444Frame_Quarter,
+    ReconstructMbP444Field_Quarter,
+    ReconstructMbB444Frame_Quarter,
+    ReconstructMbB444Field_Quarter,
+    // Reduce coefficient 8.
+    ReconstructMbMpeg1P_Eighth,
+    ReconstructMbMpeg1B_Eighth,
+    ReconstructMbP420Frame_Eighth,
+    ReconstructMbP420Field_Eighth,
+    ReconstructMbB420Frame_Eighth,
+    ReconstructMbB420Field_Eighth,
+    ReconstructMbP422Frame_Eighth,
+    ReconstructMbP422Field_Eighth,
+    ReconstructMbB422Frame_Eighth,
+    ReconstructMbB422Field_Eighth,
+    ReconstructMbP444Frame_Eighth,
+    ReconstructMbP444Field_Eighth,
+    ReconstructMbB444Frame_Eighth,
+    ReconstructMbB444Field_Eighth,
 };
 
 }  // namespace orv

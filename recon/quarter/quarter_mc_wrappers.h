@@ -61,7 +61,7 @@ inline int Select(const SliceContext* c, int r, int s) { return c->macroblock.mo
 struct Target {
   uint8_t* data;   // the plane
   int64_t offset;  // the block's first sample
-  int64_t column;  // its byte column (tells which horizontal edge to extend)
+  int64_t column;  // its byte column
   int64_t stride;
   double inverseStride;
   bool valid;
@@ -102,14 +102,14 @@ void Pass(const VideoFrame* ref, int64_t offset, int fx, int fy, const Target& t
   if constexpr (frameRows) {
     const RowSpan span = SpanOf(fy);
     const int pairs = rows / 2;
-    const McSource s = FetchReducedSource(plane, inverse, offset + span.first * plane.stride, t.column, false,
+    const McSource s = FetchReducedSource(plane, inverse, offset + span.first * plane.stride, false,
                                          K.cols * kUnit, 2 * (pairs - 1) + span.count, kUnit, fx != 0 ? 2 : 0,
                                          scratch);
     uint8_t* dst = op == Op::Accumulate ? nullptr : t.data + dstOffset;
     FrameRowsKernel<op, K.cols, kUnit, kComps>(s.p, s.step, dst, dstStep, res, map, pairs, fx, fy);
   } else {
     const int64_t rowBytes = 2 * plane.stride;
-    const McSource s = FetchReducedSource(plane, inverse, offset + rowBegin * rowBytes, t.column, true,
+    const McSource s = FetchReducedSource(plane, inverse, offset + rowBegin * rowBytes, true,
                                          K.cols * kUnit, rows, kUnit, (fx != 0 ? 2 : 0) | (fy != 0 ? 1 : 0), scratch);
     uint8_t* dst = op == Op::Accumulate ? nullptr : t.data + dstOffset + rowBegin * dstStep;
     FieldRowsKernel<op, K.cols, kUnit, kComps>(s.p, s.step, dst, dstStep, res, map, rowBegin, rows, fx, fy);
@@ -218,7 +218,7 @@ void CopyColocated(SliceContext* c, const Target& t, int rows, bool fieldRows) {
   const int bytes = K.cols * (K.chroma ? 2 : 1);
   alignas(16) uint8_t scratch[kMcScratchBytes];
   const double inverse = plane.stride == t.stride ? t.inverseStride : 1.0 / static_cast<double>(plane.stride);
-  const McSource s = FetchReducedSource(plane, inverse, t.offset, t.column, fieldRows, bytes, rows,
+  const McSource s = FetchReducedSource(plane, inverse, t.offset, fieldRows, bytes, rows,
                                        K.chroma ? 2 : 1, 0, scratch);
   const ptrdiff_t dstStep = static_cast<ptrdiff_t>((fieldRows ? 2 : 1) * t.stride);
   for (int r = 0; r < rows; ++r) std::memcpy(t.data + t.offset + r * dstStep, s.p + r * s.step, bytes);

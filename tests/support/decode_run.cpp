@@ -40,6 +40,7 @@ DecodeResult Run(StreamSource* source, const DecodeSettings& settings) {
   };
   if (settings.threads > 0) setup(orvSetVideoSP_Threads(stream, settings.threads));
   if (settings.precision > 0) setup(orvSetVideoSP_Precision(stream, settings.precision));
+  if (settings.reduce > 0) setup(orvSetVideoSP_ReduceCoefficient(stream, settings.reduce));
   if (settings.frameTypes > 0) setup(orvSetVideoSP_FrameTypesToProcess(stream, settings.frameTypes));
   if (out.setupResult == 0) {
     int endOfData = 0;

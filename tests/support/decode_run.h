@@ -26,6 +26,7 @@ struct DecodeSettings {
   bool streamOrder = false;
   int threads = 0;          // 0: leave the default
   int precision = 0;        // 0: leave the default
+  int reduce = 0;           // 0: leave the default (reduce coefficient 1)
   int frameTypes = 0;       // 0: leave the default (all)
   bool keepPixels = false;  // fill DecodedFrame.planar
   int maxCalls = 100000;    // bound on fetch calls, so a broken loop cannot hang a test

@@ -1,0 +1,59 @@
+// The one-lookup run/level tables, made from the two-level tables when the
+// library loads.
+#include "block/coefficients_fast_table.h"
+
+#include "engine/vlc_tables.h"
+
+namespace orv::coeff {
+
+void BuildFastRunLevelEntries(const VlcEntry* table, int32_t (&entries)[1 << kFastBits]) {
+  for (uint32_t w = 0; w < (1u << kFastBits); ++w) {
+    // The window's bits first, zeros after them. A code of at most
+    // kFastBits bits decodes exactly whatever follows it; a longer one can
+    // only decode to a length above kFastBits (no shorter code is a prefix
+    // of it), so those windows are marked slow.
+    int length = 0;
+    const int value =
+        DecodeVlcEntries<VlcLengthForm::kDctGiveBack>(table, 9, w << (32 - kFastBits), &length);
+    const unsigned consumed = static_cast<unsigned>(length) & 31u;
+    int32_t e;
+    if (value == kDctEscape || value == kVlcInvalid || consumed == 0 || consumed > unsigned(kFastBits)) {
+      e = kFastSlow;
+    } else if (value == kDctEndOfBlock) {
+      e = kFastEndOfBlock | static_cast<int32_t>(consumed);
+    } else {
+      const uint32_t level = static_cast<uint32_t>(DctLevel(value));
+      e = static_cast<int32_t>((level << 16) | (static_cast<uint32_t>(DctRun(value)) << 8) | consumed);
+    }
+    entries[w] = e;
+  }
+}
+
+namespace {
+
+struct FastTables {
+  int32_t zero[1 << kFastBits];
+  int32_t one[1 << kFastBits];
+  int32_t slow[1 << kFastBits];  // every window through the two-level lookup
+  FastTables() {
+    BuildFastRunLevelEntries(CoefficientVlcTables[2], zero);
+    BuildFastRunLevelEntries(CoefficientVlcTables[3], one);
+    for (int32_t& e : slow) e = kFastSlow;
+  }
+};
+
+const FastTables& Tables() {
+  static const FastTables tables;  // made on first use, whenever that is
+  return tables;
+}
+
+}  // namespace
+
+const int32_t* FastRunLevelEntries(const VlcEntry* table) {
+  const FastTables& t = Tables();
+  if (table == CoefficientVlcTables[2]) return t.zero;
+  if (table == CoefficientVlcTables[3]) return t.one;
+  return t.slow;
+}
+
+}  // namespace orv::coeff

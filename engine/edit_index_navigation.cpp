@@ -1,0 +1,206 @@
+// Edit stepping, the Edit jump, Edit decoding to a frame and Edit
+// positioning by rate.
+#include <climits>
+#include <cmath>
+
+#include "engine/chunk_buffer.h"
+#include "engine/decode_loop.h"
+#include "engine/edit_index.h"
+#include "engine/index_table.h"
+#include "engine/navigation.h"
+#include "engine/positioning.h"
+#include "engine/source_adapter.h"
+#include "frame/frame_buffer.h"
+#include "interface/entry_points.h"
+
+namespace orv {
+
+namespace {
+
+// 2^31: the first value a 32-bit count cannot hold.
+constexpr double kCountLimit = 2147483648.0;
+
+// A restart at the stream start: everything is counted again from the first
+// picture, as a fresh stream counts it.
+int RestartAtStreamStart(VideoStream* stream) {
+  const double start = 0.0;
+  const int result = SeekSourceRate(stream, &start);
+  if (result != 0) return result;
+  stream->pictureCount = 0;
+  stream->intraPictureCount = 0;
+  stream->predictedPictureCount = 0;
+  stream->currentTime = 0.0;
+  stream->chunkTimeTaken = 0;
+  stream->pendingTimeValid = 0;
+  stream->state = StreamStateDecoding;
+  return 0;
+}
+
+// The first sequence header, when none has been parsed yet, taken from the
+// stream start: an Edit scan leaves the reader wherever it stopped, and a
+// stream with one sequence header has none after that point.
+int EnsureFirstHeaders(VideoStream* stream) {
+  if (stream->sequenceHeaderCount != 0) return 0;
+  const int restarted = RestartAtStreamStart(stream);
+  if (restarted != 0) return restarted;
+  return DecodeToFrame(stream, 1);
+}
+
+// The target of a jump; once more when the source's data ended on the way,
+// which ends the stream so that the frames still held come out.
+int DecodeJumpTargetEdit(VideoStream* stream, int32_t frameNumber) {
+  int result = DecodeToFrameEdit(stream, frameNumber);
+  if (result == ErrEndOfData) result = DecodeToFrameEdit(stream, frameNumber);
+  return result;
+}
+
+// The last index entry whose I picture, taken by its decode number, does not
+// come after the restart picture `restart`; -1 when there is none. An entry
+// whose I picture has no display place yet ends the search.
+int32_t EntryForRestartPicture(const IndexTable& table, int32_t restart) {
+  if (table.firstFrame == nullptr || table.editDisplayOrder == nullptr) return -1;
+  int32_t found = -1;
+  for (int32_t i = 0; i < table.entryCount && i < table.capacity; ++i) {
+    const int32_t place = table.firstFrame[i];
+    // Entries may come from an index file: a place outside the records is
+    // not known.
+    if (place <= 0 || place > table.editFrameCount || place >= table.editCapacity) break;
+    if (table.editDisplayOrder[place] > restart) break;
+    found = i;
+  }
+  return found;
+}
+
+int JumpEdit(VideoStream* stream, int32_t frameNumber) {
+  const IndexTable& table = stream->index;
+  if (frameNumber > table.editFrameCount) return ErrNotIndexed;
+  if (frameNumber < 1) return ErrFrameOutOfRange;
+  const int first = EnsureFirstHeaders(stream);
+  if (first != 0) return first;
+  ClearWorkingPictures(stream);
+  stream->state = StreamStateDecoding;
+  ResetFrameBuffer(stream);
+  ResetSlotPool(&stream->slotPool);
+
+  // The records are present: frameNumber <= editFrameCount < editCapacity.
+  const int32_t decodeNumber = table.editDisplayOrder[frameNumber];
+  const int32_t restart =
+      decodeNumber >= 1 && decodeNumber < table.editCapacity ? table.editRestartPicture[decodeNumber] : 0;
+  const int32_t entry = EntryForRestartPicture(table, restart);
+  const bool atEntry = entry >= 0 && table.firstFrame[entry] <= frameNumber;
+  if (!atEntry || RestartAtIndexEntry(stream, entry) < 0) {
+    // The target is displayed before the I picture of every usable entry
+    // (leading B pictures at the stream start), or the entry cannot be
+    // restored: decode from the stream start.
+    const int restarted = RestartAtStreamStart(stream);
+    if (restarted != 0) return restarted;
+  }
+  return DecodeJumpTargetEdit(stream, frameNumber);
+}
+
+int StepOnEdit(VideoStream* stream) {
+  int result = GetNextFrameEdit(stream, nullptr);
+  if (result == ErrEndOfData) result = GetNextFrameEdit(stream, nullptr);
+  return result;
+}
+
+struct FrameTypesRestore {
+  VideoStream* stream;
+  int32_t types;
+  ~FrameTypesRestore() { stream->frameTypesToProcess = types; }
+};
+
+int SeekUnindexedEdit(VideoStream* stream, const void* value, int kind) {
+  const int first = EnsureFirstHeaders(stream);
+  if (first != 0) return first;
+  ClearWorkingPictures(stream);
+  stream->state = StreamStateDecoding;
+  ResetFrameBuffer(stream);
+  ResetSlotPool(&stream->slotPool);
+  // A table that prescan is still building would go on recording from the
+  // estimated numbers below, with entries out of order and display places
+  // naming the wrong pictures: it is dropped, as by the plain seek.
+  IndexTable& table = stream->index;
+  if (table.indexed != 1 && table.prescan == 1) DiscardPartialIndexTable(&table);
+
+  int sought = ErrSeekRead;
+  switch (SeekKind(kind)) {
+    case SeekKind::kRate: sought = SeekSourceRate(stream, static_cast<const double*>(value)); break;
+    case SeekKind::kTime: sought = SeekSourceTime(stream, static_cast<const double*>(value)); break;
+    case SeekKind::kAbsolute: sought = SeekSourceAbsolute(stream, static_cast<const StreamPosition*>(value)); break;
+  }
+  if (sought != 0) return sought;
+  if (RefillBitReaderNoJump(stream->reader) == -1) return ErrSeekRead;
+  double rel = 0.0;
+  const int relResult = CallSourceGetRelativePosition(stream->source, stream->decoderId, 0, &rel);
+  const double frames = table.frameCount != 0 ? double(table.frameCount) : double(EstimateFrameCount(stream));
+  const double estimate = frames * rel;
+  int32_t before = 0;
+  if (estimate >= kCountLimit) {
+    before = INT32_MAX;
+  } else if (estimate >= 0.0) {
+    before = int32_t(estimate);
+  }
+  stream->pictureCount = before;
+  stream->currentTime = double(before) * stream->framePeriod;
+
+  // The very start of the stream needs no resynchronisation: every picture
+  // there has its references.
+  if (SeekKind(kind) == SeekKind::kRate && *static_cast<const double*>(value) == 0.0) return StepOnEdit(stream);
+  const FrameTypesRestore restore{stream, stream->frameTypesToProcess};
+  const int32_t types = restore.types;
+  if (types == 1) return StepOnEdit(stream);
+  if (types != 2 && types != 3) return relResult;
+  stream->seekResync = 1;
+  stream->frameTypesToProcess = 1;
+  GetNextFrameEdit(stream, nullptr);
+  stream->seekResync = 0;
+  stream->frameTypesToProcess = 2;
+  return StepOnEdit(stream);
+}
+
+}  // namespace
+
+int GetNextFrameEdit(VideoStream* stream, VideoFrame** frame) {
+  const int result = RunDecodeLoop(stream, LoopOrder::kEdit, 0);
+  if (frame != nullptr) *frame = result == 0 ? stream->outputFrame : nullptr;
+  return result;
+}
+
+int DecodeToFrameEdit(VideoStream* stream, int32_t target) {
+  if (stream != nullptr && stream->outputFrame != nullptr && stream->outputFrame->displayNumber > target) {
+    return ErrFrameOutOfRange;
+  }
+  return RunDecodeLoop(stream, LoopOrder::kEditToTarget, target);
+}
+
+int SetFrameNumberEdit(VideoStream* stream, int frameNumber) {
+  MarkStreamBusy(stream);
+  const int result = JumpEdit(stream, frameNumber);
+  MarkStreamIdle(stream);
+  return result;
+}
+
+int SeekToPositionEdit(VideoStream* stream, const void* value, int kind) {
+  if (value == nullptr) return ErrInvalidArgument;
+  if (kind < 1 || kind > 3) return ErrSeekRead;
+  if (StreamIsIndexed(stream) && SeekKind(kind) != SeekKind::kAbsolute) {
+    const double v = *static_cast<const double*>(value);
+    int32_t frameNumber = 0;
+    const bool named = SeekKind(kind) == SeekKind::kRate ? FrameNumberForRate(stream, v, &frameNumber)
+                                                         : FrameNumberForTime(stream, v, &frameNumber);
+    if (!named) return ErrFrameOutOfRange;
+    return SetFrameNumber(stream, frameNumber);
+  }
+  return SeekUnindexedEdit(stream, value, kind);
+}
+
+int SetRatePositionEdit(VideoStream* stream, double rate) {
+  if (!(rate >= 0.0 && rate <= 1.0)) return ErrOutOfRange;
+  MarkStreamBusy(stream);
+  const int result = SeekToPositionEdit(stream, &rate, int(SeekKind::kRate));
+  MarkStreamIdle(stream);
+  return result;
+}
+
+}  // namespace orv

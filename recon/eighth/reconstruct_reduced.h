@@ -1,0 +1,308 @@
+// The macroblock reconstructors of the reduced scales (quarter and eighth):
+// one driver template over the member's kind, which the fourteen named
+// members of each scale instantiate.
+//
+// The driver is the full-scale one step for step (recon/full/reconstruct_mb.h):
+// position bookkeeping in lumaX, lumaY, chromaX, chromaY (from the address
+// for the slice's first macroblock, by steps after that), the run of skipped
+// macroblocks in front of the coded one, then the coded macroblock: intra
+// through the scale's intra layer, else vectors and a prediction handler. At
+// these scales every macroblock, intra or predicted, skipped or coded, goes
+// reconstruction, event, writer.
+//
+// What the scales change is in the kind:
+//   - the samples per position unit (quarter 2, eighth 1), which bounds the
+//     macroblock against the planes;
+//   - the residual of a coded macroblock (quarter reducedResidual, eighth
+//     the coefficients area where the block layer leaves it) and of a
+//     skipped B macroblock: the quarter-scale bidirectional prediction
+//     accumulates into its residual, so each skipped macroblock gets the
+//     worker's own skipResidual, cleared; the eighth scale never writes its
+//     residual and reads the shared ZeroResidualBlock;
+//   - the intra layer, the handlers, copies and writer slots.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "block/motion_vectors.h"
+#include "engine/slice_context.h"
+#include "engine/video_stream.h"
+#include "output/mb_output_writers.h"
+#include "recon/full/reconstruct_mb.h"
+#include "recon/full/reconstruct_positions.h"
+
+namespace orv::reduced {
+
+inline constexpr uint32_t kEventMacroblockDone = 14;
+inline constexpr uint32_t kEventSkippedMacroblockB = 15;
+
+using HandlerFn = void (*)(SliceContext*);
+using CopyFn = void (*)(SliceContext*, int32_t destinationOffset);
+using DestinationFn = MbDestination (*)(const SliceContext*);
+
+enum class CodedResidual { kReducedResidual, kCoefficients };
+
+struct MemberKind {
+  bool mpeg1;
+  int format;      // chroma_format 1..3
+  bool bPicture;
+  bool field;
+  int multiplier;  // samples per position unit
+  bool parityRow;  // field pictures: rows of one field, two apart, from the parity's row
+  CodedResidual residual;
+  int writerSlot;  // within the conversion mode's 48 slots
+  HandlerFn intra;
+  // P members: the handler; B members: forward, backward, bidirectional.
+  HandlerFn predict, forward, backward, bidirectional;
+  // P members: skipped copy and zero-vector prediction, luma then chroma.
+  CopyFn copyLuma, copyChroma, zeroLuma, zeroChroma;
+  DestinationFn destination;
+};
+
+// --- Position -----------------------------------------------------------------------
+
+template <const MemberKind& K>
+constexpr int LumaRowStep() { return K.field ? 4 : 2; }
+template <const MemberKind& K>
+constexpr int ChromaRowStep() { return K.format == 1 ? LumaRowStep<K>() / 2 : LumaRowStep<K>(); }
+
+template <const MemberKind& K>
+void SetPositionFromAddress(SliceContext* c, int32_t column, int32_t row) {
+  c->lumaX = 2 * column;
+  c->chromaX = (K.format == 3 ? 4 : 2) * column;
+  c->lumaY = row * LumaRowStep<K>();
+  c->chromaY = row * ChromaRowStep<K>();
+}
+
+template <const MemberKind& K>
+void Advance(SliceContext* c) {
+  c->lumaX += 2;
+  if (c->lumaX >= c->stream->mbGridWidth) {
+    c->lumaX = 0;
+    c->chromaX = 0;
+    c->lumaY += LumaRowStep<K>();
+    c->chromaY += ChromaRowStep<K>();
+  } else {
+    c->chromaX += K.format == 3 ? 4 : 2;
+  }
+}
+
+// The stop test, and the same bound against the planes themselves: a
+// macroblock is rebuilt only where all of it lies inside the current
+// picture's buffers (a sound stream's grid always fits the working frames;
+// this keeps a damaged one from writing past them).
+template <const MemberKind& K>
+bool InsidePicture(const SliceContext* c) {
+  const VideoStream& s = *c->stream;
+  if (c->lumaY >= s.mbGridHeight) return false;
+  const VideoFrame& f = *s.currentFrame;
+  const int64_t m = K.multiplier;
+  const int64_t ls = f.luma.stride, cs = f.chroma.stride;
+  const int64_t lines = (K.field ? 4 : 2) * m;
+  const int64_t chromaLines = K.format == 1 ? lines / 2 : lines;
+  const int64_t chromaBytes = (K.format == 3 ? 4 : 2) * m;
+  return c->lumaX >= 0 && c->lumaY >= 0 && m * int64_t{c->lumaX} + 2 * m <= ls &&
+         (m * int64_t{c->lumaY} + lines) * ls <= f.luma.size && m * int64_t{c->chromaX} + chromaBytes <= cs &&
+         (m * int64_t{c->chromaY} + chromaLines) * cs <= f.chroma.size;
+}
+
+// --- References -----------------------------------------------------------------------
+
+// A reference can be predicted from when it exists and has the current
+// picture's layout (a size change between sequences could leave an older
+// frame behind; its offsets would not match).
+inline bool Usable(const VideoFrame* reference, const VideoFrame* current) {
+  return reference != nullptr && reference->luma.stride == current->luma.stride &&
+         reference->luma.size == current->luma.size && reference->chroma.stride == current->chroma.stride &&
+         reference->chroma.size == current->chroma.size;
+}
+
+// --- Residual ---------------------------------------------------------------------------
+
+template <const MemberKind& K>
+int16_t* CodedResidualOf(SliceContext* c) {
+  if constexpr (K.residual == CodedResidual::kReducedResidual) return c->reducedResidual;
+  return &c->macroblock.coefficients[0][0];
+}
+
+// The zero residual of one skipped B macroblock.
+template <const MemberKind& K>
+int16_t* SkippedResidual(SliceContext* c) {
+  if constexpr (K.residual == CodedResidual::kReducedResidual) {
+    // M x M values per block (quarter 2 x 2, half 4 x 4), for the format's
+    // 6, 8 or 12 blocks.
+    constexpr size_t kValues = size_t{K.multiplier} * K.multiplier * ((1u << K.format) + 4);
+    static_assert(kValues <= sizeof c->skipResidual / sizeof c->skipResidual[0]);
+    std::fill_n(c->skipResidual, kValues, int16_t{0});
+    return c->skipResidual;
+  } else {
+    return const_cast<int16_t*>(ZeroResidualBlock);  // only read at this scale
+  }
+}
+
+// --- Event and writer --------------------------------------------------------------------
+
+inline void RaiseEvent(SliceContext* c, uint32_t code) {
+  const VideoStream& s = *c->stream;
+  if (s.userCallback == nullptr) return;
+  UserCallbackEvent& e = c->callbackEvent;
+  e.eventCode = code;
+  e.slice = &c->slice;
+  e.macroblock = &c->macroblock;
+  e.motionVectors = &c->pmv[0][0][0];
+  s.userCallback(&e);
+}
+
+template <const MemberKind& K>
+void CallWriter(SliceContext* c) {
+  if (c->outputPlane[0] == nullptr) return;
+  const int32_t mode = c->stream->conversionMode;
+  if (mode < 0 || mode > 3) return;
+  if (OutputWriterFn writer = MbOutputWriters[48 * mode + K.writerSlot]) writer(c);
+}
+
+// --- Prediction ------------------------------------------------------------------------
+
+template <const MemberKind& K>
+void PredictB(SliceContext* c) {
+  const VideoStream& s = *c->stream;
+  const bool fwd = c->lastForward != 0, bwd = c->lastBackward != 0;
+  if ((fwd && !Usable(s.forwardReference, s.currentFrame)) || (bwd && !Usable(s.backwardReference, s.currentFrame)))
+    return;
+  if (fwd && bwd) {
+    K.bidirectional(c);
+  } else if (fwd) {
+    K.forward(c);
+  } else if (bwd) {
+    K.backward(c);
+  }
+}
+
+// --- Skipped runs -------------------------------------------------------------------------
+
+// Returns false when the run reached the bottom of the picture.
+template <const MemberKind& K>
+bool SkippedRunP(SliceContext* c, int64_t count) {
+  const VideoStream& s = *c->stream;
+  ResetMotionPredictors(c->pmv);
+  const bool canCopy = Usable(s.forwardReference, s.currentFrame);
+  for (int64_t i = 0; i < count; ++i) {
+    if (!InsidePicture<K>(c)) return false;
+    if (canCopy) {
+      const MbDestination d = K.destination(c);
+      K.copyLuma(c, d.luma);
+      K.copyChroma(c, d.chroma);
+    }
+    RaiseEvent(c, kEventMacroblockDone);
+    CallWriter<K>(c);
+    Advance<K>(c);
+  }
+  return true;
+}
+
+template <const MemberKind& K>
+bool SkippedRunB(SliceContext* c, int64_t count) {
+  MacroblockRecord& mb = c->macroblock;
+  const uint8_t savedFrameMotionType = mb.frameMotionType;
+  const uint8_t savedFieldMotionType = mb.fieldMotionType;
+  const uint8_t savedSelect0 = mb.motionVerticalFieldSelect[0][0];
+  const uint8_t savedSelect1 = mb.motionVerticalFieldSelect[0][1];
+  if constexpr (K.field) {
+    const uint8_t sameParity = static_cast<uint8_t>(c->stream->pictureStructure - 1);
+    mb.fieldMotionType = 1;
+    mb.motionVerticalFieldSelect[0][0] = mb.motionVerticalFieldSelect[0][1] = sameParity;
+  } else {
+    mb.frameMotionType = 2;
+  }
+  bool going = true;
+  for (int64_t i = 0; i < count; ++i) {
+    if (!InsidePicture<K>(c)) {
+      going = false;
+      break;
+    }
+    c->residual = SkippedResidual<K>(c);
+    PredictB<K>(c);
+    RaiseEvent(c, kEventSkippedMacroblockB);
+    CallWriter<K>(c);
+    Advance<K>(c);
+  }
+  c->residual = CodedResidualOf<K>(c);
+  if (!going) return false;  // the picture ends inside the run; the substituted motion type stays as reported
+  mb.frameMotionType = savedFrameMotionType;
+  mb.fieldMotionType = savedFieldMotionType;
+  mb.motionVerticalFieldSelect[0][0] = savedSelect0;
+  mb.motionVerticalFieldSelect[0][1] = savedSelect1;
+  return true;
+}
+
+// --- The member ------------------------------------------------------------------------------
+
+template <const MemberKind& K>
+void ReconstructCoded(SliceContext* c) {
+  VideoStream& s = *c->stream;
+  MacroblockRecord& mb = c->macroblock;
+  if (mb.macroblockIntra) {
+    UpdatePredictorsForIntra(c, !K.mpeg1, K.bPicture);
+    K.intra(c);
+  } else if constexpr (K.bPicture) {
+    ReconstructMotionVectors(c);
+    PredictB<K>(c);
+  } else {
+    const bool canPredict = Usable(s.forwardReference, s.currentFrame);
+    if (mb.macroblockMotionForward == 0) {
+      ResetMotionPredictors(c->pmv);
+      if (canPredict) {
+        const MbDestination d = K.destination(c);
+        K.zeroLuma(c, d.luma);
+        K.zeroChroma(c, d.chroma);
+      }
+    } else {
+      ReconstructMotionVectors(c);
+      if (canPredict) K.predict(c);
+    }
+  }
+  RaiseEvent(c, kEventMacroblockDone);
+  CallWriter<K>(c);
+}
+
+template <const MemberKind& K>
+void ReconstructMember(SliceContext* c, int mbIndex) {
+  const VideoStream& s = *c->stream;
+  MacroblockRecord& mb = c->macroblock;
+  if (s.currentFrame == nullptr) return;
+  c->residual = CodedResidualOf<K>(c);
+  if (mbIndex == 0) {
+    const int32_t perRow = s.mbGridWidth / 2;
+    if (perRow <= 0 || mb.macroblockAddress < 0) return;
+    const int32_t row = mb.macroblockAddress / perRow;
+    // Below the picture whatever the row step (and no step can overflow).
+    if (row >= s.mbGridHeight) return;
+    SetPositionFromAddress<K>(c, mb.macroblockAddress % perRow, row);
+    ResetMotionPredictors(c->pmv);
+  } else {
+    Advance<K>(c);
+    if (mb.macroblockAddressIncrement > 1) {
+      const int64_t count = int64_t{mb.macroblockAddress} - mb.previousMacroblockAddress - 1;
+      const bool going = K.bPicture ? SkippedRunB<K>(c, count) : SkippedRunP<K>(c, count);
+      if (!going) return;
+    }
+  }
+  if (!InsidePicture<K>(c)) return;
+  if constexpr (K.bPicture) {
+    c->lastForward = mb.macroblockMotionForward;
+    c->lastBackward = mb.macroblockMotionBackward;
+  }
+  ReconstructCoded<K>(c);
+}
+
+// The skipped run of a 4:2:0 frame B picture (MPEG-1 B pictures share it),
+// the position standing on the first skipped macroblock.
+template <const MemberKind& K>
+void ReconstructSkippedRunB(SliceContext* c) {
+  const MacroblockRecord& mb = c->macroblock;
+  SkippedRunB<K>(c, int64_t{mb.macroblockAddress} - mb.previousMacroblockAddress - 1);
+}
+
+}  // namespace orv::reduced

@@ -1,0 +1,54 @@
+// Half-scale prediction handlers: predict one non-intra macroblock of a P or
+// B picture into the current half-size picture and add SliceContext.residual.
+//
+// A handler takes the vectors of pmv (after ReconstructMotionVectors, or the
+// vectors a skipped B macroblock repeats), derives the chroma and dual-prime
+// vectors, brings MPEG-1 full-pel vectors to half samples (chroma from the
+// doubled vector, so an odd vector keeps its chroma half sample), splits
+// every component into a coarse part (v >> 4; vertical field vectors v >> 3)
+// and a fine part (v & 15; v & 7), and calls the half-scale luma, then chroma
+// motion compensation (recon/half/luma_mc.h, chroma_mc.h) with
+//   luma source    4 x (lumaPitch x (lumaY + coarse y) + lumaX + coarse x)
+//   chroma source  4 x (chromaPitch x (chromaY + coarse y) + chromaX + 2 coarse x)
+//   destination    4 x (pitch x Y + X); field pictures (4 Y + parity) x pitch + 4 X.
+// A damaged stream's vector is first bounded: the block stays inside the
+// plane's lines horizontally and within 64 lines of the plane vertically
+// (recon/eighth/predict_reduced.h); conforming vectors are never changed.
+//
+// Motion types: P frame 2 frame, 1 field, 3 dual-prime; P field 1 field,
+// 2 16x8, 3 dual-prime; B frame 2 frame, 1 field; B field 1 field, any other
+// value 16x8. Any other value predicts nothing. The 4:2:0 frame handlers
+// also serve MPEG-1.
+#pragma once
+
+namespace orv {
+
+struct SliceContext;
+
+void PredictMbP444Field_Half(SliceContext* context);
+void PredictMbP422Field_Half(SliceContext* context);
+void PredictMbP420Field_Half(SliceContext* context);
+void PredictMbP444Frame_Half(SliceContext* context);
+void PredictMbP422Frame_Half(SliceContext* context);
+void PredictMbP420Frame_Half(SliceContext* context);
+
+void PredictMbB444FieldFwd_Half(SliceContext* context);
+void PredictMbB444FieldBwd_Half(SliceContext* context);
+void PredictMbB444FieldBidir_Half(SliceContext* context);
+void PredictMbB444FrameFwd_Half(SliceContext* context);
+void PredictMbB444FrameBwd_Half(SliceContext* context);
+void PredictMbB444FrameBidir_Half(SliceContext* context);
+void PredictMbB422FieldFwd_Half(SliceContext* context);
+void PredictMbB422FieldBwd_Half(SliceContext* context);
+void PredictMbB422FieldBidir_Half(SliceContext* context);
+void PredictMbB422FrameFwd_Half(SliceContext* context);
+void PredictMbB422FrameBwd_Half(SliceContext* context);
+void PredictMbB422FrameBidir_Half(SliceContext* context);
+void PredictMbB420FieldFwd_Half(SliceContext* context);
+void PredictMbB420FieldBwd_Half(SliceContext* context);
+void PredictMbB420FieldBidir_Half(SliceContext* context);
+void PredictMbB420FrameFwd_Half(SliceContext* context);
+void PredictMbB420FrameBwd_Half(SliceContext* context);
+void PredictMbB420FrameBidir_Half(SliceContext* context);
+
+}  // namespace orv
