@@ -34,7 +34,7 @@ void WriteEighth(SliceContext* context) {
 
   if constexpr (Mode == DirectOutputYuy2 || Mode == DirectOutputUyvy) {
     constexpr bool chromaFirst = Mode == DirectOutputUyvy;
-    constexpr PackChroma kind = ChromaFormat != 3        ? PackChroma::Pairs
+    constexpr PackChroma kind = ChromaFormat != 3          ? PackChroma::Pairs
                                 : Mode == DirectOutputYuy2 ? PackChroma::Average444
                                                            : PackChroma::First444;
     const ptrdiff_t outPitch = 2 * pitch;

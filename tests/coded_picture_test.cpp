@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/coded_picture.h"
 #include "engine/index_table.h"
+#include "frame/aligned_alloc.h"
 #include "engine/video_stream.h"
 #include "orvvid.h"
 #include "support/navigation_session.h"
 #include "support/picture_frames.h"
+#include "support/scripted_source.h"
 #include "support/test_paths.h"
 
 namespace {
@@ -126,7 +129,7 @@ TEST_P(CodedPictures, SteppingHandsOutTheFileInOrder) {
   const size_t start = Find(file_, kSequenceHeader);
   Bytes expected(file_.begin() + long(start), file_.end());
   const Bytes end = {0, 0, 1, 0xB7};
-  if (expected.size() >= 4 && Bytes(expected.end() - 4, expected.end()) == end) expected.resize(expected.size() - 4);
+  if (expected.size() >= 4 && Bytes(expected.end() - 4, expected.end()) == end) expected.erase(expected.end() - 4, expected.end());
   // A last chunk that does not end with a start code may carry the source's
   // zero padding.
   ASSERT_GE(joined.size(), expected.size());
@@ -334,6 +337,33 @@ TEST(CodedPictureCalls, RangeRoundsToIndexEntries) {
     EXPECT_EQ(start, c.wantStart) << c.start << ", " << c.end;
     EXPECT_EQ(end, c.wantEnd) << c.start << ", " << c.end;
   }
+}
+
+TEST(CodedPictureCalls, UnitsWithoutAPictureCannotGrowTheContainerWithoutBound) {
+  // A source that never delivers a picture start code: a sequence header,
+  // then user data without end.
+  orvtest::ScriptedSource source;
+  Bytes header = orvtest::StartCodeBytes(0xB3);
+  header.resize(16, 0x11);
+  source.QueueRead(orvtest::ChunkFromBytes(header));
+  const size_t chunkBytes = size_t(1) << 19;
+  for (int64_t total = 0; total <= orv::kCodedPictureMaxBytes + int64_t(chunkBytes); total += int64_t(chunkBytes)) {
+    Bytes data = orvtest::StartCodeBytes(0xB2);
+    data.resize(chunkBytes, 0xFF);
+    source.QueueRead(orvtest::ChunkFromBytes(data));
+  }
+  VideoStream* s = nullptr;
+  ASSERT_EQ(orvCreateVideoStream(&s, source.table()), 0);
+  VideoFrame* frame = nullptr;
+  EXPECT_EQ(orvGetNextVideoFrameBin(s, &frame), ErrNoMemory);
+  EXPECT_EQ(frame, nullptr);
+  ASSERT_NE(s->binFrame, nullptr);
+  EXPECT_LE(orv::AlignedBlockSize(s->binFrame->luma.data), size_t(orv::kCodedPictureMaxBytes));
+  // The rest of the data ends the stream.
+  int result = 0;
+  for (int i = 0; i < 8 && result != ErrNoFrame; ++i) result = orvGetNextVideoFrameBin(s, &frame);
+  EXPECT_EQ(result, ErrNoFrame);
+  EXPECT_EQ(orvDestroyVideoStream(s), 0);
 }
 
 }  // namespace

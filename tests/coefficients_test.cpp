@@ -17,16 +17,19 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "block/block_order.h"
+#include "block/coefficients_fast_table.h"
 #include "block/parse_coefficients.h"
 #include "block/quant_tables.h"
 #include "block/scan_tables.h"
 #include "engine/bit_reader.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "engine/vlc_tables.h"
 
 namespace {
 
@@ -336,6 +339,51 @@ TEST(CoefficientTables, ScansAreTheStandardsInTransposedOrder) {
       EXPECT_LT(orv::ScanTables[scan][pos] & 7, 4);
     }
   EXPECT_EQ(orv::ScanTables[0][10], 4);
+}
+
+// The parsers' one-lookup entries must decode every window exactly as the
+// two-level tables do, whatever bits follow the code: every 10-bit prefix,
+// each with many random tails. Windows they leave to the two-level lookup
+// must be the ones it alone can read (escape, invalid, longer codes).
+TEST(CoefficientTables, FastEntriesAgreeWithTheTwoLevelLookup) {
+  namespace c = orv::coeff;
+  std::mt19937 rng(7);
+  for (int t = 2; t < 4; ++t) {
+    const orv::VlcEntry* table = orv::CoefficientVlcTables[t];
+    const int32_t* fast = c::FastRunLevelEntries(table);
+    int fastWindows = 0;
+    for (uint32_t prefix = 0; prefix < (1u << c::kFastBits); ++prefix) {
+      const int32_t e = fast[prefix];
+      if ((e & c::kFastKindMask) != c::kFastSlow) ++fastWindows;
+      for (int k = 0; k < 64; ++k) {
+        const uint32_t window = (prefix << (32 - c::kFastBits)) | (uint32_t(rng()) >> c::kFastBits);
+        int length = 0;
+        const int value = orv::DecodeVlcEntries<orv::VlcLengthForm::kDctGiveBack>(table, 9, window, &length);
+        const unsigned consumed = unsigned(length) & 31;
+        SCOPED_TRACE(testing::Message() << "table " << t << " window " << std::hex << window);
+        switch (e & c::kFastKindMask) {
+          case c::kFastCoefficient:
+            ASSERT_EQ(c::FastLength(e), consumed);
+            ASSERT_EQ(c::FastRun(e), orv::DctRun(value));
+            ASSERT_EQ(c::FastLevel(e), orv::DctLevel(value));
+            ASSERT_NE(value, orv::kDctEndOfBlock);
+            break;
+          case c::kFastEndOfBlock:
+            ASSERT_EQ(value, orv::kDctEndOfBlock);
+            ASSERT_EQ(c::FastLength(e), consumed);
+            break;
+          default:
+            ASSERT_TRUE(value == orv::kDctEscape || value == orv::kVlcInvalid || consumed > unsigned(c::kFastBits));
+            break;
+        }
+      }
+    }
+    // Most windows start a short code (sanity: the table is not all slow).
+    EXPECT_GT(fastWindows, 900) << "table " << t;
+  }
+  // Any other table goes entirely through the two-level lookup.
+  const int32_t* other = c::FastRunLevelEntries(orv::CoefficientVlcTables[0]);
+  for (uint32_t w = 0; w < (1u << c::kFastBits); ++w) ASSERT_EQ(other[w] & c::kFastKindMask, c::kFastSlow);
 }
 
 TEST(CoefficientTables, QuantiserScaleAndBlockOrder) {

@@ -259,6 +259,21 @@ TEST_P(EditStreams, RatePositionEdit) {
   EXPECT_EQ(FactsOf(*frame), sequential_[size_t(double(s->index.frameCount) * 0.5)]);
 }
 
+TEST_P(EditStreams, EntriesThatDoNotMatchTheRecordsAreNotTrusted) {
+  // An index file read after the scan replaces the entries but keeps the
+  // Edit records: display numbers from the file may name no known place.
+  StreamSession session(GetParam());
+  VideoStream* s = session.stream();
+  ASSERT_EQ(orvCreateVideoIndexTableEdit(s, INT_MAX), 0);
+  for (int i = 0; i < s->index.entryCount; ++i) s->index.firstFrame[i] = i % 2 ? INT_MAX : -5;
+  for (int n : {1, int(sequential_.size()) / 2 + 1, int(sequential_.size())}) {
+    ASSERT_EQ(orvSetVideoFrameNumberEdit(s, n), 0) << n;
+    VideoFrame* frame = nullptr;
+    ASSERT_EQ(orvGetVideoFrame(s, &frame), 0);
+    EXPECT_EQ(FactsOf(*frame), sequential_[size_t(n) - 1]) << n;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, EditStreams, ::testing::ValuesIn(Streams()), TestName);
 
 TEST(EditScan, PrescanOffDropsAPartialTableAndJumpsRefuse) {
@@ -270,6 +285,19 @@ TEST(EditScan, PrescanOffDropsAPartialTableAndJumpsRefuse) {
   ASSERT_GT(s->index.editFrameCount, 0);
   ASSERT_EQ(orvSetVideoSP_PrescanEdit(s, 0), 0);
   EXPECT_EQ(s->index.editCapacity, 0);
+  EXPECT_EQ(orvSetVideoFrameNumberEdit(s, 1), ErrNotIndexed);
+  EXPECT_EQ(orvSetVideoFrameNumberBin(s, 1), ErrNotIndexed);
+}
+
+TEST(EditScan, StreamWithoutPicturesLeavesNothingToJumpTo) {
+  std::vector<uint8_t> bytes(4096);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 37 + 11);
+  StreamSession session(bytes);
+  ASSERT_TRUE(session.ok());
+  VideoStream* s = session.stream();
+  EXPECT_EQ(orvCreateVideoIndexTableEdit(s, 10), 0);
+  EXPECT_EQ(orvCreateVideoIndexTableEdit(s, 20), 0);
+  EXPECT_NE(orvIsVideoStreamIndexed(s), 0);
   EXPECT_EQ(orvSetVideoFrameNumberEdit(s, 1), ErrNotIndexed);
   EXPECT_EQ(orvSetVideoFrameNumberBin(s, 1), ErrNotIndexed);
 }

@@ -9,8 +9,10 @@
 // field chosen at random, including the current-frame rule where the
 // picture being written is also read (the model follows the defined sample
 // order); the whole picture is compared. Vectors far outside the reference
-// are checked against the model reading an edge-extended reference; planes
-// are allocated to their exact size, so out-of-plane reads fail under ASan.
+// are checked against the model reading an edge-extended reference (a source
+// left of a line's start, which the handlers never pass on, is read as the
+// end of the line above); planes are allocated to their exact size, so
+// out-of-plane reads fail under ASan.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -522,6 +524,11 @@ void CheckOne(const Kind& kind, int ci, std::mt19937& rng, int trial, int edge) 
   // the sample order; the model follows it, so any select is fine.
   int32_t offsets[4];
   for (int v = 0; v < 4; ++v) offsets[v] = s.srcLine[v] * tp.stride + s.srcByte[v];
+  // The prediction knows its source only as that offset, read as (offset /
+  // stride, offset % stride): a source left of a line's start is the end of
+  // the line above (the handlers keep blocks inside the lines).
+  for (int v = 0; v < 4; ++v)
+    if (s.srcByte[v] < 0) s.srcLine[v] -= 1, s.srcByte[v] += tp.stride;
   const int32_t dst = s.dstLine * tp.stride + s.dstByte;
 
   int16_t* res = w.Kept();

@@ -154,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Corpus, HalfDecode, ::testing::ValuesIn(Streams()), Tes
 struct Lender {
   VideoStream* stream = nullptr;
   int mode = 0;
-  static constexpr int kSlots = 3;
+  static constexpr int kSlots = 4;
   std::vector<uint8_t> slots[kSlots];
-  int owner[kSlots] = {-1, -1, -1};
+  int owner[kSlots] = {-1, -1, -1, -1};
   std::map<int, std::vector<uint8_t>> filled;  // by decode number
 };
 Lender* g_lender = nullptr;

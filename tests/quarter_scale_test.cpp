@@ -12,8 +12,10 @@
 //     field chosen at random; the whole picture is compared, so a write
 //     outside the macroblock fails too;
 //   * vectors far outside the reference at each edge against the same model
-//     reading an edge-extended reference. The planes are allocated to their
-//     exact size, so an out-of-plane read fails under ASan.
+//     reading an edge-extended reference (a source left of a line's start,
+//     which the handlers never pass on, is read as the end of the line
+//     above). The planes are allocated to their exact size, so an
+//     out-of-plane read fails under ASan.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -492,8 +494,16 @@ void RunModel(const Scene& s, const std::vector<ModelPass>& passes, const World&
     const ModelPlane plane{&snapshot, vp.stride, vp.size / vp.stride, unit};
     const int32_t* f = s.fine + 2 * p.vector;
     const int fx = f[0] & 7, fy = f[1];
-    const int line0 = s.srcLine[p.vector] + p.select;
-    const int byte0 = s.srcByte[p.vector] + (f[0] >> 3) * unit;
+    int line0 = s.srcLine[p.vector] + p.select;
+    int byte0 = s.srcByte[p.vector] + (f[0] >> 3) * unit;
+    // The prediction knows its source only as a byte offset, read as
+    // (offset / stride, offset % stride): a source left of a line's start is
+    // the end of the line above (the handlers keep blocks inside the lines).
+    if (byte0 < 0) {
+      const int lines = (byte0 - vp.stride + 1) / vp.stride;
+      line0 += lines;
+      byte0 -= lines * vp.stride;
+    }
     const int dstStep = (s.fieldPicture || !p.frameRows) ? 2 : 1;
     for (int r = p.rowBegin; r < p.rowBegin + p.rows; ++r)
       for (int c = 0; c < k.cols; ++c)

@@ -12,8 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <algorithm>
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
@@ -64,7 +62,7 @@ inline TermSpec FrameTerm(const VideoFrame* ref, int32_t offset, const int32_t* 
   return TermSpec{ref, offset, frac[0] & 15, frac[1] & 15};
 }
 inline TermSpec FieldTerm(const VideoFrame* ref, int32_t offset, const int32_t* frac, int select) {
-  return TermSpec{ref, offset, frac[0] & 15, getenv("DBG_PH") ? std::min(15, 2 * select + 2 * (frac[1] & 7)) : (select + 2 * (frac[1] & 7)) & 15};
+  return TermSpec{ref, offset, frac[0] & 15, (select + 2 * (frac[1] & 7)) & 15};
 }
 
 inline McPlane PlaneOf(const VideoFrame* f, bool chroma) {

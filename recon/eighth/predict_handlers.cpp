@@ -19,15 +19,15 @@ constexpr reduced::McCalls kLumaCalls{
     PredictLumaFrameBwd_Eighth,       PredictLumaFrameBidir_Eighth,      PredictLumaFrameFieldFwd_Eighth,
     PredictLumaFrameFieldBwd_Eighth,  PredictLumaFrameFieldBidir_Eighth, PredictLumaFrameDualPrime_Eighth};
 
-#define ORV_CHROMA_CALLS(F)                                                                                   \
-  reduced::McCalls {                                                                                          \
-    PredictChroma##F##FieldFwd_Eighth, PredictChroma##F##FieldBwd_Eighth, nullptr,                            \
-        PredictChroma##F##FieldBidir_Eighth, PredictChroma##F##Field16x8Fwd_Eighth,                           \
-        PredictChroma##F##Field16x8Bwd_Eighth, PredictChroma##F##Field16x8Bidir_Eighth,                       \
-        PredictChroma##F##FieldDualPrime_Eighth, PredictChroma##F##FrameFwd_Eighth,                           \
-        PredictChroma##F##FrameBwd_Eighth, PredictChroma##F##FrameBidir_Eighth,                               \
-        PredictChroma##F##FrameFieldFwd_Eighth, PredictChroma##F##FrameFieldBwd_Eighth,                       \
-        PredictChroma##F##FrameFieldBidir_Eighth, PredictChroma##F##FrameDualPrime_Eighth                     \
+#define ORV_CHROMA_CALLS(F)                                                                                            \
+  reduced::McCalls {                                                                                                   \
+    PredictChroma##F##FieldFwd_Eighth, PredictChroma##F##FieldBwd_Eighth, nullptr,                                     \
+        PredictChroma##F##FieldBidir_Eighth, PredictChroma##F##Field16x8Fwd_Eighth,                                    \
+        PredictChroma##F##Field16x8Bwd_Eighth, PredictChroma##F##Field16x8Bidir_Eighth,                                \
+        PredictChroma##F##FieldDualPrime_Eighth, PredictChroma##F##FrameFwd_Eighth, PredictChroma##F##FrameBwd_Eighth, \
+        PredictChroma##F##FrameBidir_Eighth, PredictChroma##F##FrameFieldFwd_Eighth,                                   \
+        PredictChroma##F##FrameFieldBwd_Eighth, PredictChroma##F##FrameFieldBidir_Eighth,                              \
+        PredictChroma##F##FrameDualPrime_Eighth                                                                        \
   }
 
 // One sample per position unit; the picture is progressive, so field

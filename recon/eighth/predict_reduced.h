@@ -23,7 +23,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "block/motion_vectors.h"
 #include "engine/slice_context.h"
@@ -47,11 +46,11 @@ struct McCalls {
 
 // What distinguishes one reduced scale's handlers.
 struct ScaleCalls {
-  int multiplier;            // samples of the reduced picture per position unit
-  bool parityRow;            // field pictures: the destination starts on the parity's row
-  bool clampChroma420Rows;   // 4:2:0 B field 16x8: a negative chroma source row becomes 0
+  int multiplier;           // samples of the reduced picture per position unit
+  bool parityRow;           // field pictures: the destination starts on the parity's row
+  bool clampChroma420Rows;  // 4:2:0 B field 16x8: a negative chroma source row becomes 0
   McCalls luma;
-  McCalls chroma[3];         // 4:2:0, 4:2:2, 4:4:4
+  McCalls chroma[3];  // 4:2:0, 4:2:2, 4:4:4
 };
 
 enum Direction { kFwd = 1, kBwd = 2, kBidir = 3 };
@@ -206,10 +205,8 @@ void PredictPFrame(SliceContext* c) {
       DeriveDualPrimeVectorsFrame(c);
       const VectorPair same = FrameFieldVector<Format>(c, 0, 0);
       h.Add(same, true);
-      if (getenv("DBG_NODP")) h.Add(same, true); else
       h.Add(WithChroma<Format>(c->dualPrimeVector0[0], c->dualPrimeVector0[1]), true);
       h.Add(same, true);
-      if (getenv("DBG_NODP")) h.Add(same, true); else
       h.Add(WithChroma<Format>(c->dualPrimeVector1[0], c->dualPrimeVector1[1]), true);
       h.Call(&McCalls::frameDualPrime);
       break;

@@ -4,10 +4,10 @@
 #include "recon/eighth/reconstruct_mb.h"
 
 #include "recon/eighth/block_layer.h"
-#include "recon/eighth/predict_reduced.h"
-#include "recon/eighth/reconstruct_reduced.h"
 #include "recon/eighth/eighth_mc.h"
 #include "recon/eighth/predict_handlers.h"
+#include "recon/eighth/predict_reduced.h"
+#include "recon/eighth/reconstruct_reduced.h"
 
 namespace orv {
 namespace {
@@ -20,18 +20,18 @@ constexpr int kMultiplier = 1;
 constexpr bool kParityRow = false;
 constexpr reduced::DestinationFn kDestination = reduced::ReducedDestinationOf<kMultiplier, kParityRow>;
 
-#define ORV_P_KIND(NAME, MPEG1, FMT, FIELD, LAYOUT, PREDICT, STRUCT, CHROMA)                                    \
-  constexpr MemberKind NAME {                                                                                    \
-    MPEG1, FMT, false, FIELD, kMultiplier, kParityRow, CodedResidual::kCoefficients, 36 + 2 * (LAYOUT),      \
-        ReconstructIntraMb_Eighth, PREDICT, nullptr, nullptr, nullptr, CopySkippedLuma##STRUCT##_Eighth,           \
-        CopySkippedChroma##CHROMA##STRUCT##_Eighth, AddZeroMvLuma##STRUCT##_Eighth,                                \
-        AddZeroMvChroma##CHROMA##STRUCT##_Eighth, kDestination                                                   \
+#define ORV_P_KIND(NAME, MPEG1, FMT, FIELD, LAYOUT, PREDICT, STRUCT, CHROMA)                             \
+  constexpr MemberKind NAME {                                                                            \
+    MPEG1, FMT, false, FIELD, kMultiplier, kParityRow, CodedResidual::kCoefficients, 36 + 2 * (LAYOUT),  \
+        ReconstructIntraMb_Eighth, PREDICT, nullptr, nullptr, nullptr, CopySkippedLuma##STRUCT##_Eighth, \
+        CopySkippedChroma##CHROMA##STRUCT##_Eighth, AddZeroMvLuma##STRUCT##_Eighth,                      \
+        AddZeroMvChroma##CHROMA##STRUCT##_Eighth, kDestination                                           \
   }
-#define ORV_B_KIND(NAME, MPEG1, FMT, FIELD, LAYOUT, HANDLERS)                                                    \
-  constexpr MemberKind NAME {                                                                                    \
-    MPEG1, FMT, true, FIELD, kMultiplier, kParityRow, CodedResidual::kCoefficients, 36 + 2 * (LAYOUT) + 1,   \
-        ReconstructIntraMb_Eighth, nullptr, PredictMb##HANDLERS##Fwd_Eighth, PredictMb##HANDLERS##Bwd_Eighth,       \
-        PredictMb##HANDLERS##Bidir_Eighth, nullptr, nullptr, nullptr, nullptr, kDestination                      \
+#define ORV_B_KIND(NAME, MPEG1, FMT, FIELD, LAYOUT, HANDLERS)                                                 \
+  constexpr MemberKind NAME {                                                                                 \
+    MPEG1, FMT, true, FIELD, kMultiplier, kParityRow, CodedResidual::kCoefficients, 36 + 2 * (LAYOUT) + 1,    \
+        ReconstructIntraMb_Eighth, nullptr, PredictMb##HANDLERS##Fwd_Eighth, PredictMb##HANDLERS##Bwd_Eighth, \
+        PredictMb##HANDLERS##Bidir_Eighth, nullptr, nullptr, nullptr, nullptr, kDestination                   \
   }
 
 ORV_P_KIND(kMpeg1P, true, 1, false, 0, PredictMbP420Frame_Eighth, Frame, 420);

@@ -46,7 +46,7 @@ enum class CodedResidual { kReducedResidual, kCoefficients };
 
 struct MemberKind {
   bool mpeg1;
-  int format;      // chroma_format 1..3
+  int format;  // chroma_format 1..3
   bool bPicture;
   bool field;
   int multiplier;  // samples per position unit
@@ -64,9 +64,13 @@ struct MemberKind {
 // --- Position -----------------------------------------------------------------------
 
 template <const MemberKind& K>
-constexpr int LumaRowStep() { return K.field ? 4 : 2; }
+constexpr int LumaRowStep() {
+  return K.field ? 4 : 2;
+}
 template <const MemberKind& K>
-constexpr int ChromaRowStep() { return K.format == 1 ? LumaRowStep<K>() / 2 : LumaRowStep<K>(); }
+constexpr int ChromaRowStep() {
+  return K.format == 1 ? LumaRowStep<K>() / 2 : LumaRowStep<K>();
+}
 
 template <const MemberKind& K>
 void SetPositionFromAddress(SliceContext* c, int32_t column, int32_t row) {

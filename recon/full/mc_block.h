@@ -66,8 +66,9 @@ inline McPred FieldRowPred(const McPlane& plane, int32_t referenceOffset, const 
 }
 
 // Where a block is written: the first destination sample, its row step, the
-// macroblock's byte column in the plane and the plane's stride with its
-// reciprocal (for the footprint test; all working pictures share the stride).
+// macroblock's byte column in the plane (the half scale's footprint test
+// reads it) and the plane's stride with its reciprocal (for the footprint
+// test; all working pictures share the stride).
 struct McTarget {
   uint8_t* dst;
   ptrdiff_t step;

@@ -17,16 +17,15 @@ constexpr reduced::McCalls kLumaCalls{
     PredictLumaFrameBwd_Quarter,       PredictLumaFrameBidir_Quarter,      PredictLumaFrameFieldFwd_Quarter,
     PredictLumaFrameFieldBwd_Quarter,  PredictLumaFrameFieldBidir_Quarter, PredictLumaFrameDualPrime_Quarter};
 
-#define ORV_CHROMA_CALLS(F)                                                                             \
-  reduced::McCalls {                                                                                    \
-    PredictChroma##F##FieldFwd_Quarter, PredictChroma##F##FieldBwd_Quarter,                             \
-        PredictChroma##F##FieldFromCurrentFrame_Quarter, PredictChroma##F##FieldBidir_Quarter,          \
-        PredictChroma##F##Field16x8Fwd_Quarter, PredictChroma##F##Field16x8Bwd_Quarter,                 \
-        PredictChroma##F##Field16x8Bidir_Quarter, PredictChroma##F##FieldDualPrime_Quarter,             \
-        PredictChroma##F##FrameFwd_Quarter, PredictChroma##F##FrameBwd_Quarter,                         \
-        PredictChroma##F##FrameBidir_Quarter, PredictChroma##F##FrameFieldFwd_Quarter,                  \
-        PredictChroma##F##FrameFieldBwd_Quarter, PredictChroma##F##FrameFieldBidir_Quarter,             \
-        PredictChroma##F##FrameDualPrime_Quarter                                                        \
+#define ORV_CHROMA_CALLS(F)                                                                                           \
+  reduced::McCalls {                                                                                                  \
+    PredictChroma##F##FieldFwd_Quarter, PredictChroma##F##FieldBwd_Quarter,                                           \
+        PredictChroma##F##FieldFromCurrentFrame_Quarter, PredictChroma##F##FieldBidir_Quarter,                        \
+        PredictChroma##F##Field16x8Fwd_Quarter, PredictChroma##F##Field16x8Bwd_Quarter,                               \
+        PredictChroma##F##Field16x8Bidir_Quarter, PredictChroma##F##FieldDualPrime_Quarter,                           \
+        PredictChroma##F##FrameFwd_Quarter, PredictChroma##F##FrameBwd_Quarter, PredictChroma##F##FrameBidir_Quarter, \
+        PredictChroma##F##FrameFieldFwd_Quarter, PredictChroma##F##FrameFieldBwd_Quarter,                             \
+        PredictChroma##F##FrameFieldBidir_Quarter, PredictChroma##F##FrameDualPrime_Quarter                           \
   }
 
 // Two samples per position unit; field pictures keep their parity row.

@@ -3,11 +3,11 @@
 // handlers, copies, zero-vector predictions and writer slots.
 #include "recon/quarter/reconstruct_mb.h"
 
-#include "recon/quarter/block_drivers.h"
 #include "recon/eighth/predict_reduced.h"
 #include "recon/eighth/reconstruct_reduced.h"
-#include "recon/quarter/quarter_mc.h"
+#include "recon/quarter/block_drivers.h"
 #include "recon/quarter/predict_handlers.h"
+#include "recon/quarter/quarter_mc.h"
 
 namespace orv {
 namespace {
@@ -20,18 +20,18 @@ constexpr int kMultiplier = 2;
 constexpr bool kParityRow = true;
 constexpr reduced::DestinationFn kDestination = reduced::ReducedDestinationOf<kMultiplier, kParityRow>;
 
-#define ORV_P_KIND(NAME, MPEG1, FMT, FIELD, LAYOUT, PREDICT, STRUCT, CHROMA)                                    \
-  constexpr MemberKind NAME {                                                                                    \
-    MPEG1, FMT, false, FIELD, kMultiplier, kParityRow, CodedResidual::kReducedResidual, 24 + 2 * (LAYOUT),      \
-        ReconstructIntraMb_Quarter, PREDICT, nullptr, nullptr, nullptr, CopySkippedLuma##STRUCT##_Quarter,           \
-        CopySkippedChroma##CHROMA##STRUCT##_Quarter, AddZeroMvLuma##STRUCT##_Quarter,                                \
-        AddZeroMvChroma##CHROMA##STRUCT##_Quarter, kDestination                                                   \
+#define ORV_P_KIND(NAME, MPEG1, FMT, FIELD, LAYOUT, PREDICT, STRUCT, CHROMA)                               \
+  constexpr MemberKind NAME {                                                                              \
+    MPEG1, FMT, false, FIELD, kMultiplier, kParityRow, CodedResidual::kReducedResidual, 24 + 2 * (LAYOUT), \
+        ReconstructIntraMb_Quarter, PREDICT, nullptr, nullptr, nullptr, CopySkippedLuma##STRUCT##_Quarter, \
+        CopySkippedChroma##CHROMA##STRUCT##_Quarter, AddZeroMvLuma##STRUCT##_Quarter,                      \
+        AddZeroMvChroma##CHROMA##STRUCT##_Quarter, kDestination                                            \
   }
 #define ORV_B_KIND(NAME, MPEG1, FMT, FIELD, LAYOUT, HANDLERS)                                                    \
   constexpr MemberKind NAME {                                                                                    \
-    MPEG1, FMT, true, FIELD, kMultiplier, kParityRow, CodedResidual::kReducedResidual, 24 + 2 * (LAYOUT) + 1,   \
-        ReconstructIntraMb_Quarter, nullptr, PredictMb##HANDLERS##Fwd_Quarter, PredictMb##HANDLERS##Bwd_Quarter,       \
-        PredictMb##HANDLERS##Bidir_Quarter, nullptr, nullptr, nullptr, nullptr, kDestination                      \
+    MPEG1, FMT, true, FIELD, kMultiplier, kParityRow, CodedResidual::kReducedResidual, 24 + 2 * (LAYOUT) + 1,    \
+        ReconstructIntraMb_Quarter, nullptr, PredictMb##HANDLERS##Fwd_Quarter, PredictMb##HANDLERS##Bwd_Quarter, \
+        PredictMb##HANDLERS##Bidir_Quarter, nullptr, nullptr, nullptr, nullptr, kDestination                     \
   }
 
 ORV_P_KIND(kMpeg1P, true, 1, false, 0, PredictMbP420Frame_Quarter, Frame, 420);
@@ -55,18 +55,42 @@ ORV_B_KIND(kB444Field, false, 3, true, 5, B444Field);
 
 void ReconstructMbMpeg1P_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kMpeg1P>(c, mbIndex); }
 void ReconstructMbMpeg1B_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kMpeg1B>(c, mbIndex); }
-void ReconstructMbP420Frame_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP420Frame>(c, mbIndex); }
-void ReconstructMbP420Field_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP420Field>(c, mbIndex); }
-void ReconstructMbB420Frame_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB420Frame>(c, mbIndex); }
-void ReconstructMbB420Field_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB420Field>(c, mbIndex); }
-void ReconstructMbP422Frame_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP422Frame>(c, mbIndex); }
-void ReconstructMbP422Field_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP422Field>(c, mbIndex); }
-void ReconstructMbB422Frame_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB422Frame>(c, mbIndex); }
-void ReconstructMbB422Field_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB422Field>(c, mbIndex); }
-void ReconstructMbP444Frame_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP444Frame>(c, mbIndex); }
-void ReconstructMbP444Field_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP444Field>(c, mbIndex); }
-void ReconstructMbB444Frame_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB444Frame>(c, mbIndex); }
-void ReconstructMbB444Field_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB444Field>(c, mbIndex); }
+void ReconstructMbP420Frame_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kP420Frame>(c, mbIndex);
+}
+void ReconstructMbP420Field_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kP420Field>(c, mbIndex);
+}
+void ReconstructMbB420Frame_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kB420Frame>(c, mbIndex);
+}
+void ReconstructMbB420Field_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kB420Field>(c, mbIndex);
+}
+void ReconstructMbP422Frame_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kP422Frame>(c, mbIndex);
+}
+void ReconstructMbP422Field_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kP422Field>(c, mbIndex);
+}
+void ReconstructMbB422Frame_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kB422Frame>(c, mbIndex);
+}
+void ReconstructMbB422Field_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kB422Field>(c, mbIndex);
+}
+void ReconstructMbP444Frame_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kP444Frame>(c, mbIndex);
+}
+void ReconstructMbP444Field_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kP444Field>(c, mbIndex);
+}
+void ReconstructMbB444Frame_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kB444Frame>(c, mbIndex);
+}
+void ReconstructMbB444Field_Quarter(SliceContext* c, int mbIndex) {
+  reduced::ReconstructMember<kB444Field>(c, mbIndex);
+}
 
 void ReconstructSkippedMbsB420Frame_Quarter(SliceContext* c) { reduced::ReconstructSkippedRunB<kB420Frame>(c); }
 
