@@ -2,10 +2,7 @@
 //
 // Each export checks the handle and the stream kind and then calls one of
 // these with its remaining arguments; the result is returned unchanged. The
-// functions are defined by the part of the engine they belong to. Those whose
-// part is not built yet answer ErrNotSupported from
-// engine/stream_unbuilt_entry_points.cpp; the part that builds one removes
-// its stub there.
+// functions are defined by the part of the engine they belong to.
 #pragma once
 
 #include <cstdint>

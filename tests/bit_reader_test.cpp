@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -371,6 +372,42 @@ int CountEvent(UserCallbackEvent* e) {
   ++g_events;
   g_lastCode = e->eventCode;
   return 0;
+}
+
+// Every motion_code, typed in from the standard's table, in a long random
+// sequence that also runs up to the last byte of the data: values and
+// positions must come out exactly, and a window that starts no code must
+// still leave the slice.
+TEST(MotionCodes, EveryCodeAtEveryPositionAndTheBadCode) {
+  const char* const kMagnitude[17] = {"1",           "01",          "001",         "0001",       "000011",
+                                      "0000101",     "0000100",     "0000011",     "000001011",  "000001010",
+                                      "000001001",   "0000010001",  "0000010000",  "0000001111", "0000001110",
+                                      "0000001101",  "0000001100"};
+  std::mt19937 rng(11);
+  std::vector<int> values;
+  orvtest::BitWriter w;
+  for (int i = 0; i < 3000; ++i) {
+    const int v = int(rng() % 33) - 16;
+    values.push_back(v);
+    const char* m = kMagnitude[v < 0 ? -v : v];
+    for (const char* c = m; *c != 0; ++c) w.Put(uint32_t(*c - '0'), 1);
+    if (v != 0) w.Put(v < 0 ? 1u : 0u, 1);
+    w.Put(rng() & 1, 1);  // a bit between codes moves the alignment
+  }
+  const std::vector<uint8_t> bytes = w.Bytes();
+  BitReader r{};
+  r.data = bytes.data();
+  r.dataBytes = bytes.size();
+  uint64_t expectedBits = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    ASSERT_EQ(orv::ReadMotionCode(&r), values[i]) << "code " << i;
+    const int v = values[i];
+    expectedBits += std::strlen(kMagnitude[v < 0 ? -v : v]) + (v != 0) + 1;
+    orv::SkipBits(&r, 1);
+    ASSERT_EQ(orv::GetBitCount(&r), expectedBits) << "code " << i;
+  }
+  // Past the data only zeros follow: no motion_code starts with eleven zeros.
+  EXPECT_THROW(orv::ReadMotionCode(&r), orv::SliceJump);
 }
 
 TEST_F(ReaderTest, VariableLengthCodesAndTheBadCodeExit) {

@@ -308,12 +308,20 @@ TEST(Workers, FailureIsReportedAlikeForEveryThreadCount) {
 // The same through the decode loop on a real stream: the calls return
 // frames up to the failing picture, then ErrThreadConflict for good, and
 // the answers are the same on one worker as on four.
+//
+// Pictures are counted by their header event, which the caller's thread
+// raises before it wakes the workers for that picture; a worker never races
+// the count. (Counting on whichever worker takes a given slice would let the
+// failing slice run before its picture was counted.)
 std::atomic<int> g_pictures{0};
+int CountPictureHeaders(UserCallbackEvent* event) {
+  if (event->eventCode == EventPictureHeader) g_pictures.fetch_add(1);
+  return 0;
+}
 int (*g_realParse)(SliceContext*) = nullptr;
 int FailInThirdPicture(SliceContext* ctx) {
+  // Slice row 6 is worker 1's on four workers: the fault is a thread's.
   const uint32_t row = ctx->slice.sliceStartCode & 0xFF;
-  if (row == 1 && ctx->macroblock.macroblockAddressIncrement == 1 && ctx->macroblock.macroblockAddress == 0)
-    g_pictures.fetch_add(1);
   if (row == 6 && g_pictures.load() == 3) throw std::runtime_error("worker fault");
   return g_realParse(ctx);
 }
@@ -326,6 +334,7 @@ TEST(Workers, FailureEndsTheDecodeAlikeOnOneAndFourWorkers) {
     VideoStream* stream = nullptr;
     ASSERT_EQ(orvCreateVideoStream(&stream, source), 0);
     ASSERT_EQ(orvSetVideoSP_Threads(stream, threads), 0);
+    ASSERT_EQ(orvSetVideoUserCallback(stream, CountPictureHeaders, 0), 0);
     g_pictures = 0;
     g_realParse = stream->parseBlocks;
     stream->parseBlocks = FailInThirdPicture;
@@ -333,6 +342,7 @@ TEST(Workers, FailureEndsTheDecodeAlikeOnOneAndFourWorkers) {
     VideoFrame* frame = nullptr;
     for (int call = 0; call < 8; ++call) results.push_back(orvGetNextVideoFrame(stream, &frame));
     EXPECT_EQ(stream->threadConflict, 1);
+    EXPECT_EQ(g_pictures.load(), 3) << "the decode went on past the failing picture";
     answers.push_back(results);
     EXPECT_EQ(orvDestroyVideoStream(stream), 0);
     orv_tools::CloseFileSource(source);
