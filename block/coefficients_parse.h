@@ -13,12 +13,11 @@
 // field-DCT interleave; the raw form keeps bitstream order throughout.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
+#include "block/coefficients_clear.h"
 #include "block/coefficients_core.h"
 #include "block/coefficients_params.h"
 
@@ -138,16 +137,7 @@ template <class Form, class OnBlockStart>
 int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_t (*out)[64],
                     uint32_t* lowFrequencyMask, OnBlockStart&& onBlockStart) {
   const int n = p.blocks;
-  // Eight vector stores per block. A memset here becomes a string
-  // instruction whose start-up costs more than these short areas; the empty
-  // asm hides the blocks' adjacency so that the compiler does not fuse the
-  // stores back into one.
-  const __m128i zero = _mm_setzero_si128();
-  for (int k = 0; k < n; ++k) {
-    int16_t* block = out[k];
-    __asm__("" : "+r"(block));
-    for (int i = 0; i < 64; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), zero);
-  }
+  ActiveClearBlocks()(out, n);
   const bool oddify = Form::kSaturate && !p.mpeg2;
   const bool mismatch = Form::kSaturate && p.mpeg2;
   uint32_t flags = 0;

@@ -47,9 +47,24 @@ Next Return(Loop& loop, int result) {
 // What tells the loops apart.
 // Decodes towards a target display number (references and the target only).
 bool ToTarget(const Loop& loop) { return loop.order == Order::kToTarget || loop.order == Order::kEditToTarget; }
-// Times from chunk times and temporal references instead of a running clock.
+// Times from chunk times, temporal references and display numbers instead
+// of a running clock. The jump's loop dates its frames as the fetch that
+// goes on after it does, so that a frame reached by a jump carries the time
+// it has in sequential decoding: display order, but in work mode 1, whose
+// adjustable-speed loop counts time per picture.
 bool DisplayTimes(const Loop& loop) {
-  return loop.order == Order::kDisplay || loop.order == Order::kEdit || loop.order == Order::kEditToTarget;
+  switch (loop.order) {
+    case Order::kDisplay:
+    case Order::kEdit:
+    case Order::kEditToTarget:
+      return true;
+    case Order::kToTarget:
+      return loop.stream->workMode != 1;
+    case Order::kStream:
+    case Order::kSpeed:
+      return false;
+  }
+  return false;
 }
 // Builds the index on the fly while prescan is on.
 bool Records(const Loop& loop) {
@@ -71,10 +86,18 @@ void AdvanceTime(VideoStream* s) {
 }
 
 // Display order: the current frame's time from the chunk time, or from the
-// anchor by temporal reference, or none.
+// anchor by temporal reference, or none (the hand-out dates it then).
 void StampDisplayTime(VideoStream* s) {
   VideoFrame* frame = s->currentFrame;
   const uint32_t temporalReference = s->temporalReferenceNow;
+  if (s->currentTime != -1.0 && s->chunkTimeTaken == 0) {
+    // Not a chunk time: the start value of the stream, a restart or a seek
+    // (a clock for the loops that count time per picture). It dates the
+    // first coded picture, which need not be the first one displayed, so it
+    // is dropped here; frames without a time of their own are dated by
+    // their display numbers.
+    s->currentTime = -1.0;
+  }
   if (s->currentTime != -1.0) {
     frame->time = s->currentTime;
     s->anchorTime = s->currentTime;
@@ -96,17 +119,25 @@ void StampDisplayTime(VideoStream* s) {
   }
 }
 
-void HandOut(Loop& loop, VideoFrame* frame) {
+// Display order: the time of a frame without one, one period per display
+// place after the frame handed out last (never less than one period), or
+// from frame 1 at 0.0 when none was handed out since the start or a jump.
+double TimeFromDisplayNumber(const VideoStream* s, int32_t displayNumber) {
+  if (s->lastOutputNumber <= 0) {
+    return double(displayNumber > 1 ? int64_t(displayNumber) - 1 : 0) * s->framePeriod;
+  }
+  const int64_t places = int64_t(displayNumber) - s->lastOutputNumber;
+  return s->lastOutputTime + double(places > 1 ? places : 1) * s->framePeriod;
+}
+
+// The time a frame leaves with, by the loop's clock.
+void StampOutputTime(Loop& loop, VideoFrame* frame) {
   VideoStream* s = loop.stream;
-  frame->state = 1;
   switch (DisplayTimes(loop) ? Order::kDisplay : loop.order) {
     case Order::kDisplay:
-      if (frame->time != -1.0) {
-        s->lastOutputTime = frame->time;
-      } else {
-        frame->time = s->lastOutputTime + s->framePeriod;
-        s->lastOutputTime = frame->time;
-      }
+      if (frame->time == -1.0) frame->time = TimeFromDisplayNumber(s, frame->displayNumber);
+      s->lastOutputTime = frame->time;
+      s->lastOutputNumber = frame->displayNumber;
       break;
     case Order::kStream:
       // Frames leave as they are decoded: the time reached so far is theirs.
@@ -119,6 +150,12 @@ void HandOut(Loop& loop, VideoFrame* frame) {
       AdvanceTime(s);
       break;
   }
+}
+
+void HandOut(Loop& loop, VideoFrame* frame) {
+  VideoStream* s = loop.stream;
+  frame->state = 1;
+  StampOutputTime(loop, frame);
   double rate = 0.0;
   frame->outputPosition = GetCurrentRelativePosition(s, &rate) == 0 ? rate : frame->startPosition;
   s->outputFrame = frame;
@@ -136,9 +173,7 @@ int Flush(Loop& loop) {
   if (Records(loop) && s->state == StreamStateEnded) {
     // The last I or P picture takes the last display place.
     if (loop.order == Order::kEdit) FinishEditPrescan(s);
-    // The clock at the end: the time reached in stream order; display order
-    // keeps no running time, so there the pictures count it.
-    PrescanFinish(s, loop.order == Order::kStream ? s->currentTime : s->pictureCount * s->framePeriod);
+    PrescanFinish(s);
   }
   for (;;) {
     VideoFrame* candidate = nullptr;
@@ -156,8 +191,10 @@ int Flush(Loop& loop) {
       HandOut(loop, candidate);
       return 0;
     }
-    // Below the target: it becomes the output frame without leaving.
+    // Below the target: it becomes the output frame without leaving, but
+    // takes its time as if it left, so that the frames after it count on.
     candidate->state = 1;
+    StampOutputTime(loop, candidate);
     s->outputFrame = candidate;
   }
 }
@@ -185,6 +222,7 @@ Next StartPicture(Loop& loop) {
   // The picture header begins the next chunk.
   if (RefillBitReader(s->reader) == ErrEndOfData) return EndOfData(loop);
   s->dataEndedOnce = 0;
+  if (Records(loop)) PrescanPictureStart(s);
   SetFramePeriod(s);
   const int prepared = PrepareFrameStore(s);
   ParsePictureHeader(s);
@@ -267,7 +305,10 @@ Next DecidePicture(Loop& loop) {
   if (s->skipSecondField != 0) {
     --s->skipSecondField;
     // Only a field of the other parity is the partner of the ignored field.
-    if (field && s->pictureStructure != s->firstFieldStructure) return Next::kSkip;
+    if (field && s->pictureStructure != s->firstFieldStructure) {
+      if (Records(loop)) PrescanFrameDone(s);  // it completes the frame all the same
+      return Next::kSkip;
+    }
   }
   // Only a field of the other parity completes a pair; a frame picture or a
   // field of the same parity begins a new picture (the partner was lost).
@@ -280,14 +321,25 @@ Next DecidePicture(Loop& loop) {
   if (firstPart) {
     AdvanceReferenceFrames(s);
     if (Records(loop)) {
-      PrescanRecordPicture(s, s->currentTime);
+      PrescanRecordPicture(s);
+      if (!field) PrescanFrameDone(s);
       if (loop.order == Order::kEdit) RecordEditPrescanPicture(s);
     }
     if (loop.order == Order::kStream) s->outputFrame = s->currentFrame;
-    if (DisplayTimes(loop) && s->currentFrame != nullptr) StampDisplayTime(s);
+    if (s->currentFrame != nullptr) {
+      // The per-picture clocks date a frame when it leaves; until then it
+      // has no time (not one left from the picture it held before).
+      if (DisplayTimes(loop)) {
+        StampDisplayTime(s);
+      } else {
+        s->currentFrame->time = -1.0;
+      }
+    }
     if (s->currentFrame != nullptr) s->currentFrame->startPosition = s->pictureStartPosition;
     if (loop.order == Order::kSpeed) ScoreSpeedPicture(s);
     wanted = Wanted(loop);
+  } else if (Records(loop)) {
+    PrescanFrameDone(s);  // the second field completes the frame
   }
 
   // After an unindexed seek a second field whose temporal reference differs
@@ -313,8 +365,9 @@ Next DecidePicture(Loop& loop) {
     s->secondField = field ? s->secondField ^ 1u : 0u;
     if (s->currentFrame != nullptr) s->currentFrame->state = 2;
     if (!ToTarget(loop) && s->seekResync && !s->secondField) {
-      // The seek's resynchronisation counts the decoded pictures itself.
-      if (loop.order != Order::kSpeed) s->currentTime += s->framePeriod;
+      // The seek's resynchronisation counts the decoded pictures itself
+      // (display order keeps no clock: its frames are dated by number).
+      if (!DisplayTimes(loop) && loop.order != Order::kSpeed) s->currentTime += s->framePeriod;
       return Return(loop, 0);
     }
   }
@@ -326,6 +379,7 @@ Next DecidePicture(Loop& loop) {
 void TakeRepeatedField(Loop& loop) {
   VideoStream* s = loop.stream;
   if (s->repeatField == 0) return;
+  if (Records(loop)) PrescanRepeatedField(s, s->repeatField);
   // Display order takes its times from chunk times and temporal references,
   // which already hold the repeats; the other loops count time per picture.
   if (!DisplayTimes(loop)) s->pendingRepeatHalves += s->repeatField;

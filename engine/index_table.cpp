@@ -1,6 +1,7 @@
 // Index table arrays, the recording rule, finishing and lookups.
 #include "engine/index_table.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/bit_reader.h"
@@ -219,14 +220,32 @@ void PrescanRecordUnit(VideoStream* stream, int code) {
   if (PrescanRecording(stream)) RecordIndexUnit(&stream->index, stream, code);
 }
 
-int PrescanRecordPicture(VideoStream* stream, double time) {
-  if (!PrescanRecording(stream)) return 0;
-  return RecordIndexPicture(&stream->index, stream->pictureCount, stream->pictureCodingType, time);
+void PrescanPictureStart(VideoStream* stream) {
+  if (!PrescanRecording(stream) || stream->reader == nullptr || stream->reader->chunk == nullptr) return;
+  IndexTable& table = stream->index;
+  // Exactly -1.0, or no number, is no time (as the refill takes it).
+  const double time = stream->reader->chunk->time;
+  if (time != -1.0 && std::isfinite(time)) table.prescanClock = time;
+  table.pendingPictureTime = table.prescanClock;
 }
 
-void PrescanFinish(VideoStream* stream, double duration) {
+void PrescanRepeatedField(VideoStream* stream, int32_t halves) {
+  if (PrescanRecording(stream)) stream->index.prescanClock += double(halves) * stream->framePeriod * 0.5;
+}
+
+int PrescanRecordPicture(VideoStream* stream) {
+  if (!PrescanRecording(stream)) return 0;
+  return RecordIndexPicture(&stream->index, stream->pictureCount, stream->pictureCodingType,
+                            stream->index.pendingPictureTime);
+}
+
+void PrescanFrameDone(VideoStream* stream) {
+  if (PrescanRecording(stream)) stream->index.prescanClock += stream->framePeriod;
+}
+
+void PrescanFinish(VideoStream* stream) {
   if (!PrescanRecording(stream) || stream->pictureCount <= 0) return;
-  FinishIndexTable(&stream->index, stream, stream->pictureCount, duration, stream);
+  FinishIndexTable(&stream->index, stream, stream->pictureCount, stream->index.prescanClock, stream);
   stream->index.prescan = 0;
 }
 

@@ -52,6 +52,12 @@ struct IndexTable {
   // Builder state, not part of the table's content: the position of the
   // picture start code met last, waiting for the picture to be counted.
   StreamPosition pendingPicturePos;
+  // The on-the-fly build's clock, kept as the scan keeps its own: the
+  // picture's chunk time when the source gives one, else one frame period
+  // per frame picture or field pair and the extra time of repeated fields;
+  // and the clock at the picture start code met last.
+  double prescanClock;
+  double pendingPictureTime;
 };
 
 inline constexpr int32_t kIndexInitialCapacity = 1000;      // the plain scan and prescan
@@ -135,21 +141,30 @@ void FinishIndexTable(IndexTable* table, const VideoStream* parser, int32_t pict
 //   2. Right after NextStartCode handed out a sequence header, extension,
 //      GOP header or picture start code, before the unit is parsed (for the
 //      picture start code before its refill): PrescanRecordUnit(stream, code).
-//   3. Once per counted picture, where the loop counts it (after
+//   3. Right after the refill that read a picture's chunk (every picture
+//      start code, second fields too): PrescanPictureStart(stream), which
+//      takes the chunk's time, when it has one, as the clock.
+//   4. For an extension that repeats a field or frame:
+//      PrescanRepeatedField(stream, halves), the extra time in half periods.
+//   5. Once per counted picture, where the loop counts it (after
 //      AdvanceReferenceFrames, for a frame picture or the first field of a
-//      pair): PrescanRecordPicture(stream, time), with the time the loop
-//      holds for the picture (stream->currentTime after the picture's chunk
-//      was read).
-//   4. When the stream ends (sequence end code, failed refill, or the
-//      source's end of data that ends the stream): PrescanFinish(stream,
-//      duration) with the loop's clock.
+//      pair): PrescanRecordPicture(stream), which records the clock held at
+//      the picture's start code. Once per frame picture and once per second
+//      field that completes a pair, decoded or not: PrescanFrameDone(stream).
+//   6. When the stream ends (sequence end code, failed refill, or the
+//      source's end of data that ends the stream): PrescanFinish(stream).
+// The clock is the scan's, whatever times the loop hands out with its
+// frames, so that both builders make the same table, times included.
 // Each call records only while prescan is 1 and the table is incomplete, so
 // the loops may call them unconditionally.
 bool PrescanRecording(const VideoStream* stream);
 int StartPrescanIndex(VideoStream* stream, int32_t capacity);
 void PrescanRecordUnit(VideoStream* stream, int code);
-int PrescanRecordPicture(VideoStream* stream, double time);
-void PrescanFinish(VideoStream* stream, double duration);
+void PrescanPictureStart(VideoStream* stream);
+void PrescanRepeatedField(VideoStream* stream, int32_t halves);
+int PrescanRecordPicture(VideoStream* stream);
+void PrescanFrameDone(VideoStream* stream);
+void PrescanFinish(VideoStream* stream);
 
 // --- Lookups (navigation) ------------------------------------------------------------------
 

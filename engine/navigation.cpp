@@ -41,10 +41,17 @@ void ClearWorkingPictures(VideoStream* stream) {
   stream->secondField = 0;
   stream->skipSecondField = 0;
   // Nothing of the position left behind carries over: no resynchronisation
-  // under way, no end of data already met, no repeated field to count.
+  // under way, no end of data already met, no repeated field to count, no
+  // frame to date the next ones from (display order dates them by their
+  // numbers until a frame leaves) and no temporal-reference anchor (the
+  // restart does not read the GOP header that would clear it).
   stream->seekResync = 0;
   stream->dataEndedOnce = 0;
   stream->pendingRepeatHalves = 0;
+  stream->lastOutputTime = 0.0;
+  stream->lastOutputNumber = 0;
+  stream->anchorTime = 0.0;
+  stream->anchorTemporalReference = UINT32_MAX;
 }
 
 namespace {
@@ -188,7 +195,11 @@ int32_t RestartAtIndexEntry(VideoStream* stream, int32_t entry) {
   // here, so the counter stays far below the 32-bit limit.
   const int64_t before = int64_t(point.decodeNumber) - 1;
   stream->pictureCount = before < 0 ? 0 : before > kMaxRestartCount ? kMaxRestartCount : int32_t(before);
+  // The entry's time restarts the per-picture clock; a chunk time of the
+  // restart picture is that picture's own.
   stream->currentTime = std::isfinite(point.time) ? point.time : 0.0;
+  stream->chunkTimeTaken = 0;
+  stream->pendingTimeValid = 0;
   stream->state = StreamStateDecoding;
   return entry;
 }

@@ -119,9 +119,10 @@ int GetBitPositionForCallback(const BitReader* reader, uint32_t* high, uint32_t*
   StreamPosition position{};
   const int result = CallSourceGetPosition(reader->source, reader->decoderId, ClampOffset(bits / 8), &position);
   // The source's position already names the byte that holds the bit (words
-  // 1 + 2, unsigned); only the bit within that byte is added.
-  const uint32_t byte = position.words[1] + position.words[2];
-  const uint64_t bit = uint64_t(byte) * 8 + (bits & 7);
+  // 1 + 2, summed in 64 bits so that positions beyond 4 GiB do not wrap);
+  // only the bit within that byte is added.
+  const uint64_t byte = uint64_t(position.words[1]) + uint64_t(position.words[2]);
+  const uint64_t bit = byte * 8 + (bits & 7);
   *high = uint32_t(bit >> 32);
   *low = uint32_t(bit);
   return result;

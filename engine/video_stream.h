@@ -224,6 +224,10 @@ struct VideoStream {
   double anchorTime;               // display order: time of the last picture that had one
   uint32_t anchorTemporalReference;
   double lastOutputTime;           // display order: time of the last frame handed out
+  // Display order: display number of that frame, 0 when none was handed out
+  // since the stream start or the last jump. A frame without a time of its
+  // own is dated from it by display numbers (from frame 1 at 0.0 when 0).
+  int32_t lastOutputNumber;
   double pictureStartPosition;     // relative source position of the current picture's start code
   // Extra display time (half frame periods) of the current picture, waiting
   // to be counted once the picture's own time is taken (stream order).

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "block/block_order.h"
+#include "block/coefficients_clear.h"
 #include "block/coefficients_fast_table.h"
 #include "block/parse_coefficients.h"
 #include "block/quant_tables.h"
@@ -384,6 +385,27 @@ TEST(CoefficientTables, FastEntriesAgreeWithTheTwoLevelLookup) {
   // Any other table goes entirely through the two-level lookup.
   const int32_t* other = c::FastRunLevelEntries(orv::CoefficientVlcTables[0]);
   for (uint32_t w = 0; w < (1u << c::kFastBits); ++w) ASSERT_EQ(other[w] & c::kFastKindMask, c::kFastSlow);
+}
+
+// Both clears zero exactly the blocks asked for, wherever the area lies.
+TEST(CoefficientTables, BlockClearsTouchOnlyTheirBlocks) {
+  namespace c = orv::coeff;
+  std::vector<c::ClearBlocksFn> clears{c::ClearBlocksSse2};
+  if (c::ClearBlocksAvx2OrNull() != nullptr) clears.push_back(c::ClearBlocksAvx2OrNull());
+  for (c::ClearBlocksFn clear : clears) {
+    for (int offset = 0; offset < 3; ++offset) {  // 32-byte aligned, 2-byte and 6-byte off
+      for (int count = 0; count <= 12; ++count) {
+        std::vector<int16_t> area(14 * 64 + 8, 0x5555);
+        auto* blocks = reinterpret_cast<int16_t(*)[64]>(area.data() + 64 + offset);
+        clear(blocks, count);
+        for (size_t i = 0; i < area.size(); ++i) {
+          const ptrdiff_t inBlocks = ptrdiff_t(i) - (64 + offset);
+          const bool cleared = inBlocks >= 0 && inBlocks < 64 * count;
+          ASSERT_EQ(area[i], cleared ? 0 : 0x5555) << "count " << count << " offset " << offset << " at " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(CoefficientTables, QuantiserScaleAndBlockOrder) {

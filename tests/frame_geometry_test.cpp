@@ -158,7 +158,10 @@ VideoFrame* MarkedFrame(int chroma) {
   return f;
 }
 
-TEST(FrameCopy, CopyKeepsDestinationPositionAndBuffers) {
+// The copy carries every header field, the start position too (a frame the
+// frame buffer hands out is such a copy and must say where its picture
+// began), into the destination's own buffers.
+TEST(FrameCopy, CopyCarriesTheHeaderIntoTheDestinationBuffers) {
   VideoFrame* source = MarkedFrame(1);
   VideoFrame* destination = nullptr;
   ASSERT_EQ(orvCreateVideoFrameWHC(&destination, 48, 32, 1), 0);
@@ -166,7 +169,8 @@ TEST(FrameCopy, CopyKeepsDestinationPositionAndBuffers) {
   uint8_t* lumaBuffer = destination->luma.data;
 
   ASSERT_EQ(orvCopyVideoFrame(source, destination), 0);
-  EXPECT_EQ(destination->startPosition, 0.75);
+  EXPECT_EQ(destination->startPosition, 0.25);
+  EXPECT_EQ(destination->outputPosition, 0.5);
   EXPECT_EQ(destination->luma.data, lumaBuffer);
   EXPECT_EQ(destination->displayNumber, 7);
   EXPECT_EQ(destination->time, 1.5);

@@ -298,10 +298,9 @@ TEST_P(CorpusIndex, ScanAgreesWithTheInspector) {
   });
 }
 
-// Prescan builds the same table while the host steps to the end. (The times
-// are what each builder's clock holds: the scan's running clock, the display
-// order loop's chunk time, which a source without chunk times leaves at
-// none; they are not compared.)
+// Prescan builds the same table while the host steps to the end, times and
+// duration included: both builders keep the same stream clock, whatever
+// times the display-order loop hands out with its frames.
 TEST_P(CorpusIndex, PrescanBuildsTheScanTable) {
   const std::string path = GetParam();
   orv::IndexTable scanned{};
@@ -328,11 +327,13 @@ TEST_P(CorpusIndex, PrescanBuildsTheScanTable) {
     EXPECT_EQ(t.frameRate, scanned.frameRate);
     EXPECT_EQ(t.bitRate, scanned.bitRate);
     EXPECT_EQ(t.maxEntrySpacing, scanned.maxEntrySpacing);
+    EXPECT_EQ(t.duration, scanned.duration);
     ASSERT_EQ(t.entryCount, scanned.entryCount);
     for (int32_t i = 0; i < t.entryCount; ++i) {
       SCOPED_TRACE("entry " + std::to_string(i));
       EXPECT_EQ(t.firstFrame[i], scanned.firstFrame[i]);
       EXPECT_EQ(t.decodeNumber[i], scanned.decodeNumber[i]);
+      EXPECT_EQ(t.time[i], scanned.time[i]);
       EXPECT_EQ(std::memcmp(&t.seqHeaderPos[i], &scanned.seqHeaderPos[i], sizeof(StreamPosition)), 0);
       EXPECT_EQ(std::memcmp(&t.quantMatrixPos[i], &scanned.quantMatrixPos[i], sizeof(StreamPosition)), 0);
       EXPECT_EQ(std::memcmp(&t.picturePos[i], &scanned.picturePos[i], sizeof(StreamPosition)), 0);

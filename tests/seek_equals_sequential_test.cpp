@@ -2,10 +2,10 @@
 //
 // For every stream of the corpus (the project's samples without it), the
 // frames of one sequential display-order decode are the reference: their
-// numbers, coding types and a digest of their samples. Then:
+// numbers, coding types, times and a digest of their samples. Then:
 //   * with an index table built by a scan, a jump to every frame number, by
-//     number, by rate and by time, hands out that frame, and the next
-//     forward step hands out the one after it;
+//     number, by rate and by time, hands out that frame with its time, and
+//     the next forward steps hand out the frames after it;
 //   * with an index table built on the fly (prescan) during the sequential
 //     decode, stepping back frame by frame from the end retraces the
 //     sequence in reverse;
@@ -13,7 +13,8 @@
 //     index, rates and times without one) resume on the first I picture
 //     after the seek point, with its bytes and those of the frames after
 //     it; their numbers then count from the seek's estimate, so they differ
-//     from the sequential ones by one constant.
+//     from the sequential ones by one constant, and their times by as many
+//     frame periods.
 //
 // The corpus streams hold at most 30 frames, so every frame is a target of
 // a jump by number (about 1000 targets over the corpus); every other target
@@ -69,6 +70,10 @@ struct ScannedIndex {
   uint64_t size = 0;
 };
 
+// The source gives no chunk times: frames are dated by the frame rate and
+// their numbers, and the times of two roads agree up to rounding.
+constexpr double kTimeTolerance = 1e-9;
+
 // One forward step as a host makes it: the end of the source's data is
 // answered once, and asked again the stream ends and hands out what it holds.
 int StepOn(VideoStream* stream, VideoFrame** frame) {
@@ -82,10 +87,15 @@ class SeekEqualsSequential : public ::testing::TestWithParam<std::string> {
   void SetUp() override {
     StreamSession session(GetParam());
     ASSERT_TRUE(session.ok());
-    int finalResult = 0;
-    sequential_ = DecodeAll(session.stream(), &finalResult);
-    ASSERT_EQ(finalResult, ErrNoFrame);
+    VideoFrame* frame = nullptr;
+    int result = 0;
+    while ((result = StepOn(session.stream(), &frame)) == 0) {
+      sequential_.push_back(FactsOf(*frame));
+      times_.push_back(frame->time);
+    }
+    ASSERT_EQ(result, ErrNoFrame);
     ASSERT_FALSE(sequential_.empty());
+    framePeriod_ = session.stream()->framePeriod;
     for (size_t i = 0; i < sequential_.size(); ++i) {
       ASSERT_EQ(sequential_[i].displayNumber, int(i) + 1) << "sequential frame " << i;
     }
@@ -93,6 +103,7 @@ class SeekEqualsSequential : public ::testing::TestWithParam<std::string> {
 
   int Count() const { return int(sequential_.size()); }
   const FrameFacts& Frame(int displayNumber) const { return sequential_[size_t(displayNumber) - 1]; }
+  double Time(int displayNumber) const { return times_[size_t(displayNumber) - 1]; }
 
   // The frame the stream holds now, and the next forward step, against the
   // sequence at `n` and n + 1.
@@ -100,10 +111,17 @@ class SeekEqualsSequential : public ::testing::TestWithParam<std::string> {
     VideoFrame* frame = nullptr;
     ASSERT_EQ(orvGetVideoFrame(stream, &frame), 0) << road << " " << n;
     EXPECT_EQ(FactsOf(*frame), Frame(n)) << road << " to " << n << ": got " << orvtest::ToString(FactsOf(*frame));
-    if (n == Count()) return;
-    ASSERT_EQ(StepOn(stream, &frame), 0) << road << " " << n << ", step on";
-    EXPECT_EQ(FactsOf(*frame), Frame(n + 1)) << road << " to " << n << ", step on: got "
+    EXPECT_NEAR(frame->time, Time(n), kTimeTolerance) << road << " to " << n;
+    // The frames after it, the references decoded during the jump among
+    // them, go on with the sequential times.
+    for (int k = n + 1; k <= n + 3 && k <= Count(); ++k) {
+      ASSERT_EQ(StepOn(stream, &frame), 0) << road << " " << n << ", step on to " << k;
+      if (k == n + 1) {
+        EXPECT_EQ(FactsOf(*frame), Frame(k)) << road << " to " << n << ", step on: got "
                                              << orvtest::ToString(FactsOf(*frame));
+      }
+      EXPECT_NEAR(frame->time, Time(k), kTimeTolerance) << road << " to " << n << ", step on to " << k;
+    }
   }
 
   // After a seek through the source: the frame handed out is the I picture
@@ -118,6 +136,7 @@ class SeekEqualsSequential : public ::testing::TestWithParam<std::string> {
     EXPECT_EQ(got.digest, want.digest) << what << ": got " << orvtest::ToString(got);
     const int shift = got.displayNumber - want.displayNumber;
     EXPECT_EQ(got.decodeNumber - want.decodeNumber, shift) << what;
+    EXPECT_NEAR(frame->time - Time(first), shift * framePeriod_, kTimeTolerance) << what;
     for (int k = 1; k <= 3 && first + k <= Count(); ++k) {
       ASSERT_EQ(StepOn(stream, &frame), 0) << what << ", step " << k;
       const FrameFacts next = FactsOf(*frame);
@@ -126,6 +145,7 @@ class SeekEqualsSequential : public ::testing::TestWithParam<std::string> {
       EXPECT_EQ(next.codingType, nextWant.codingType) << what << ", step " << k;
       EXPECT_EQ(next.displayNumber - nextWant.displayNumber, shift) << what << ", step " << k;
       EXPECT_EQ(next.decodeNumber - nextWant.decodeNumber, shift) << what << ", step " << k;
+      EXPECT_NEAR(frame->time - Time(first + k), shift * framePeriod_, kTimeTolerance) << what << ", step " << k;
     }
   }
 
@@ -165,6 +185,8 @@ class SeekEqualsSequential : public ::testing::TestWithParam<std::string> {
   }
 
   std::vector<FrameFacts> sequential_;
+  std::vector<double> times_;
+  double framePeriod_ = 0;
 };
 
 // Targets in an order that jumps forward and backward by varying distances.
@@ -214,6 +236,7 @@ TEST_P(SeekEqualsSequential, SteppingBackFromTheEndRetracesTheSequence) {
     VideoFrame* frame = nullptr;
     ASSERT_EQ(orvGetPrevVideoFrame(stream, &frame), 0) << "back to " << n;
     EXPECT_EQ(FactsOf(*frame), Frame(n)) << "back to " << n << ": got " << orvtest::ToString(FactsOf(*frame));
+    EXPECT_NEAR(frame->time, Time(n), kTimeTolerance) << "back to " << n;
   }
   EXPECT_EQ(orvPrevVideoFrame(stream), ErrNoCurrentFrame);
 }
