@@ -37,7 +37,9 @@ int GetNextFrameStreamOrder(VideoStream* stream, VideoFrame** frame);
 // Decodes until a frame numbered at least `target` (display order) was handed
 // out. ErrFrameOutOfRange, with nothing decoded, when the frame handed out
 // last already carries a number above `target`; ErrNoFrame when the stream
-// ends without such a frame.
+// ends without such a frame. Its frames are dated as the fetch that goes on
+// after a jump dates them: by display-order times (chunk times, else display
+// numbers), in work mode 1 by the per-picture clock.
 int DecodeToFrame(VideoStream* stream, int target);
 
 // The loop variants behind every frame fetch. The three above, and:
@@ -46,7 +48,7 @@ int DecodeToFrame(VideoStream* stream, int target);
 //                  pictures to decode and hand out; times run per picture;
 //   kEdit          display order, building the Edit records with the index
 //                  while prescan is on (engine/edit_index.h);
-//   kEditToTarget  DecodeToFrame with the display-order times.
+//   kEditToTarget  DecodeToFrame with the Edit resumption.
 // The Edit variants resume after the end of the source's data at the next
 // picture or header: a picture cut off by it is given up.
 enum class LoopOrder { kDisplay, kStream, kToTarget, kSpeed, kEdit, kEditToTarget };

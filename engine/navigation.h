@@ -6,7 +6,9 @@
 // headers in force there) and decodes forward with DecodeToFrame, which
 // decodes only I and P pictures and the target itself. The decode counter
 // and the time continue from the entry's recorded values, so the frame
-// handed out carries the number and bytes sequential decoding gives it.
+// handed out carries the number, bytes and time sequential decoding gives
+// it (in display order the time comes from the picture's chunk time, else
+// from its display number; in work mode 1 from the entry's clock).
 // A target displayed before the first entry's I picture (leading B
 // pictures of an open GOP) is decoded from the stream start.
 //
@@ -32,14 +34,16 @@ void MarkStreamIdle(VideoStream* stream);
 // --- Steps shared by every jump ------------------------------------------------------
 
 // The working pictures lose their numbers; no reference, current or output
-// frame; no field pair under way; no end of data pending.
+// frame; no field pair under way; no end of data pending; no frame handed
+// out to date the next ones from, and no temporal-reference anchor.
 void ClearWorkingPictures(VideoStream* stream);
 
 // Puts the source at index entry `entry` and restores what is in force
 // there: the sequence header with its sequence extension, the quantiser
 // matrix extension when one is recorded, and the chunk that begins at the
 // entry's picture start code; the decode counter and time become the
-// entry's (so its I picture gets its recorded decode number again). The
+// entry's (so its I picture gets its recorded decode number again), and the
+// chunk time of the restart picture will be taken as its own. The
 // stream is left marked busy. Returns `entry`, or -1 when there is no such
 // entry (0 <= entry < entryCount) or the source cannot deliver the
 // recorded units.

@@ -107,7 +107,12 @@ int SeekUnindexed(VideoStream* stream, const void* value, int kind) {
   if (before > kMaxCountOnSeek) before = kMaxCountOnSeek;
   stream->pictureCount = before;
   stream->currentTime = double(before) * stream->framePeriod;
-  return Resynchronise(stream, relResult);
+  const int result = Resynchronise(stream, relResult);
+  // The resynchronisation runs the display-order loop, which dates its
+  // frames by number and keeps no clock; the adjustable-speed loop goes on
+  // with its per-picture clock from the pictures counted so far.
+  if (stream->workMode == 1) stream->currentTime = double(stream->pictureCount) * stream->framePeriod;
+  return result;
 }
 
 // The busy bracket around one positioning call.

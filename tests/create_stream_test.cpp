@@ -415,7 +415,9 @@ TEST(SourceAdapter, BitPositionOfABlock) {
       {8, (1u << 29) - 1, 0, 0, 0xFFFFFFF8u},
       {13, 1, 1, 0, 21},
       {7, 0x20000000u, 0, 1, 7},
-      {0, 0xFFFFFFFFu, 1, 0, 0},  // words 1 + 2 wrap as unsigned
+      // Beyond 4 GiB: words 1 + 2 are summed without wrapping.
+      {0, 0xFFFFFFFFu, 1, 8, 0},
+      {5, 0xFFFFFFF0u, 0x20, 8, 0x85},
   };
   struct Source {
     StreamSource table;

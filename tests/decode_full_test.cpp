@@ -28,7 +28,9 @@
 #include "orvvid.h"
 #include "recon/full/mc_kernels.h"
 #include "support/bit_writer.h"
+#include "support/decode_run.h"
 #include "support/picture_frames.h"
+#include "support/reduced_reference.h"
 #include "support/reference.h"
 #include "support/test_paths.h"
 
@@ -40,6 +42,8 @@ constexpr double kPrecision1Floor = 50.0;
 // A fault (wrong prediction, vector, block placement) falls to 10-35 dB;
 // the specified integer transform alone stays above this on the corpus.
 constexpr double kPrecision2Floor = 38.0;
+// Half-size intra pictures follow the reduced reference by 54 dB and more.
+constexpr double kHalfSizeFloor = 50.0;
 
 // --- Two-stage rounding of two predictions (test-only kernels) ---------------
 namespace two_stage {
@@ -442,6 +446,37 @@ TEST(DecodeFullSynthetic, VectorsLongerThanHalfThePictureWidth) {
   ASSERT_EQ(d.frames.size(), reference.frames.size());
   const PsnrFigures f = Compare(reference, d, 0);
   EXPECT_GE(f.min, kPrecision1Floor) << "frame " << f.worstFrame << " plane " << f.worstPlane;
+}
+
+// The same stream at reduce coefficient 2: the moves are whole half-size
+// samples, so the predicted picture is the half-size intra picture moved, and
+// it follows the reference reduced to half size as closely as the intra
+// picture does (a block read from the neighbouring line falls far below).
+TEST(DecodeFullSynthetic, VectorsLongerThanHalfThePictureWidthAtHalfSize) {
+  const std::vector<uint8_t> bytes = LongVectorStream();
+  orvtest::TempDir dir;
+  const std::string path = dir.path + "/long_vectors.m2v";
+  ASSERT_TRUE(orvtest::WriteFileBytes(path, bytes.data(), bytes.size()));
+  YuvFrames full;
+  if (!orvtest::ReferenceDecode(path, "simple", &full)) GTEST_SKIP() << "no reference decoder";
+  const YuvFrames reference = orvtest::ReduceFramesToHalf(full);
+  orvtest::DecodeSettings settings;
+  settings.reduce = 2;
+  settings.keepPixels = true;
+  settings.threads = 1;
+  const orvtest::DecodeResult one = orvtest::DecodeBytes(bytes, settings);
+  settings.threads = 8;
+  const orvtest::DecodeResult eight = orvtest::DecodeBytes(bytes, settings);
+  ASSERT_EQ(one.setupResult, 0);
+  ASSERT_EQ(one.frames.size(), reference.frames.size());
+  ASSERT_EQ(eight.frames.size(), one.frames.size());
+  for (size_t i = 0; i < one.frames.size(); ++i) {
+    EXPECT_TRUE(eight.frames[i].planar == one.frames[i].planar) << "frame " << i;
+    ASSERT_EQ(one.frames[i].planar.size(), reference.FrameBytes());
+    const orvtest::PlanePsnr p = orvtest::FramePsnr(reference, i, one.frames[i].planar.data());
+    std::printf("frame %zu: Y %.2f Cb %.2f Cr %.2f dB\n", i, p.y, p.cb, p.cr);
+    EXPECT_GE(p.Min(), kHalfSizeFloor) << "frame " << i;
+  }
 }
 
 TEST(DecodeFullDamaged, VectorsOutsideThePictureStayInsideTheReferences) {

@@ -51,7 +51,8 @@ std::vector<std::string> Streams() {
 
 // Display order: frame k is display number k + 1, and is the frame the
 // headers put at display rank k; types follow the headers; times step by one
-// frame period for streams that begin with a closed I picture.
+// frame period from 0.0 (the file source gives no chunk times), also for
+// streams whose first displayed frames are B pictures before the first I.
 void CheckDisplayOrder(const std::string& name, const StreamScan& scan, const DecodeResult& run) {
   SCOPED_TRACE(name + " display order");
   ASSERT_EQ(run.finalResult, ErrNoFrame);
@@ -66,10 +67,8 @@ void CheckDisplayOrder(const std::string& name, const StreamScan& scan, const De
     EXPECT_EQ(rank[size_t(f.decodeNumber - 1)], int(k));
     EXPECT_EQ(f.codingType, scan.frames[size_t(f.decodeNumber - 1)].codingType);
   }
-  if (!scan.frames.empty() && scan.frames[0].temporalReference == 0) {
-    for (size_t k = 0; k < run.frames.size(); ++k) {
-      EXPECT_NEAR(run.frames[k].time, double(k) * scan.framePeriod, 1e-6) << "frame " << k;
-    }
+  for (size_t k = 0; k < run.frames.size(); ++k) {
+    EXPECT_NEAR(run.frames[k].time, double(k) * scan.framePeriod, 1e-6) << "frame " << k;
   }
 }
 

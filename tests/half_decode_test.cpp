@@ -26,6 +26,7 @@
 #include "orvvid.h"
 #include "output/writer_layout.h"
 #include "support/decode_run.h"
+#include "support/reduced_reference.h"
 #include "support/reference.h"
 #include "support/test_paths.h"
 
@@ -45,40 +46,6 @@ constexpr double kMeanFloor = 27.0;
 std::string Basename(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// One plane reduced to half size with the field structure kept.
-void ReducePlane(const uint8_t* in, int width, int height, uint8_t* out) {
-  const int w = (width + 1) / 2, h = (height + 1) / 2;
-  for (int r = 0; r < h; ++r) {
-    const int field = r & 1, j = r >> 1;
-    const int a = std::min(4 * j + field, height - 1), b = std::min(4 * j + field + 2, height - 1);
-    for (int c = 0; c < w; ++c) {
-      const int x0 = 2 * c, x1 = std::min(2 * c + 1, width - 1);
-      const int sum = in[a * width + x0] + in[a * width + x1] + in[b * width + x0] + in[b * width + x1];
-      out[r * w + c] = uint8_t((sum + 2) >> 2);
-    }
-  }
-}
-
-YuvFrames ReduceFrames(const YuvFrames& full) {
-  YuvFrames half;
-  half.width = (full.width + 1) / 2;
-  half.height = (full.height + 1) / 2;
-  half.chromaWidth = (full.chromaWidth + 1) / 2;
-  half.chromaHeight = (full.chromaHeight + 1) / 2;
-  half.chromaFormat = full.chromaFormat;
-  const size_t lumaIn = size_t(full.width) * full.height, chromaIn = size_t(full.chromaWidth) * full.chromaHeight;
-  const size_t lumaOut = size_t(half.width) * half.height, chromaOut = size_t(half.chromaWidth) * half.chromaHeight;
-  for (const std::vector<uint8_t>& f : full.frames) {
-    std::vector<uint8_t> r(half.FrameBytes());
-    ReducePlane(f.data(), full.width, full.height, r.data());
-    for (int p = 0; p < 2; ++p)
-      ReducePlane(f.data() + lumaIn + p * chromaIn, full.chromaWidth, full.chromaHeight,
-                  r.data() + lumaOut + p * chromaOut);
-    half.frames.push_back(std::move(r));
-  }
-  return half;
 }
 
 orvtest::DecodeResult DecodeHalf(const std::string& path, int threads) {
@@ -107,7 +74,7 @@ TEST_P(HalfDecode, FollowsTheReducedReferenceAndIgnoresTheThreadCount) {
 
   YuvFrames full;
   if (!orvtest::ReferenceDecode(path, "simple", &full)) GTEST_SKIP() << "no reference decoder";
-  const YuvFrames reference = ReduceFrames(full);
+  const YuvFrames reference = orvtest::ReduceFramesToHalf(full);
   // An open GOP's leading B pictures: the reference drops them.
   const size_t extra = one.frames.size() > reference.frames.size() ? one.frames.size() - reference.frames.size() : 0;
   if (name == "m2_brokenlink.m2v") {

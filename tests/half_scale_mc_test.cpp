@@ -15,8 +15,14 @@
 // write outside the macroblock or into the other field shows too. The model
 // clamps every reference coordinate to the plane (field rows within their
 // field, chroma pairs keeping their component): the edge extension the
-// decoder applies to vectors that leave the picture. The planes are exactly
-// their size, so under ASan a read outside a reference plane fails the test.
+// decoder applies to vectors that leave the picture. An entry point knows its
+// block's place only as a byte offset, read as (offset / stride,
+// offset % stride): the handlers keep every block inside the plane's lines
+// horizontally, so for them that is the true place however far the vector
+// moves the block, and a block called here left of a line's start or past
+// its end is one of the neighbouring line (the model places it so). The
+// planes are exactly their size, so under ASan a read outside a reference
+// plane fails the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +80,14 @@ struct ModelPred {
   bool framePhase;
   int64_t line0, x0;
   int fx, fy;
+
+  // The prediction whose block row 0 starts at byte `start` of `line0`, as
+  // an entry point reads its offset: whole lines move out of the byte into
+  // the line (for field rows, the line's parity is the field).
+  static ModelPred At(const Plane& ref, bool framePhase, int64_t line0, int64_t start, int fx, int fy) {
+    const int64_t lines = FloorDiv(start, ref.stride);
+    return ModelPred{&ref, framePhase, line0 + lines, start - lines * ref.stride, fx, fy};
+  }
 
   int Value(int row, int b) const {
     const int u = ref->chroma ? 2 : 1;
@@ -294,11 +308,11 @@ void RunAndCheck(Mc& m, const Trial& t, Component c) {
   const Plane before = curPlane;  // reads of the current picture see it as it was
   auto framePred = [&](const Plane& ref, int i) {
     const int32_t vx = t.vector[i][0], vy = t.vector[i][1];
-    return ModelPred{&ref, true, y0 + 2 * (vy >> 3), x0 + unit * (vx >> 2), vx & 3, vy & 7};
+    return ModelPred::At(ref, true, y0 + 2 * (vy >> 3), x0 + unit * (vx >> 2), vx & 3, vy & 7);
   };
   auto fieldPred = [&](const Plane& ref, int i, int select) {
     const int32_t vx = t.vector[i][0], vy = t.vector[i][1];
-    return ModelPred{&ref, false, y0 + 2 * (vy >> 2) + select, x0 + unit * (vx >> 2), vx & 3, vy & 3};
+    return ModelPred::At(ref, false, y0 + 2 * (vy >> 2) + select, x0 + unit * (vx >> 2), vx & 3, vy & 3);
   };
   auto rule = [&](int select) -> const Plane& {
     return (t.codingType == 2 && t.second && select != parity) ? before : F;
@@ -415,10 +429,9 @@ Trial RandomTrial(std::mt19937& rng, Role role, int fieldMbRows, int frameMbRows
   t.mby = static_cast<int>(rng() % (t.structure == 3 ? frameMbRows : fieldMbRows));
   for (auto& s : t.select)
     for (auto& v : s) v = static_cast<int>(rng() & 1);
-  // Mostly vectors near the macroblock, a third far outside the picture
-  // (left, right, above, below), horizontally within half a line.
-  // (Horizontal displacements stay below 48 bytes of the narrowest chroma
-  // plane, so the edge is the one next to the macroblock.)
+  // Mostly vectors near the macroblock, a third far above or below the
+  // picture; horizontally up to 19 samples either way, so a block of an edge
+  // macroblock may pass the line's end or start (then the line above's end).
   std::uniform_int_distribution<int> nearby(-76, 76), far(-4 * (kLumaHeight + 30), 4 * (kLumaHeight + 30));
   std::uniform_int_distribution<int> wideX(-76, 76);
   for (auto& v : t.vector) {
@@ -477,12 +490,42 @@ TEST_P(EachTable, VectorsLeavingThePlaneReadItsEdges) {
           t.mbx = (corner & 1) ? kLumaWidth / 8 - 1 : 0;
           t.mby = (corner & 2) ? (t.structure == 3 ? 5 : 2) : 0;
           for (int i = 0; i < 4; ++i) {
-            // Horizontal pushes stay within half a line of the macroblock.
+            // Horizontally a block passes a line's end or start (then the
+            // line above's end) by up to 19 samples.
             t.vector[i][0] = std::clamp(push[0], -76, 60) + static_cast<int>(m.rng() % 16);
             t.vector[i][1] = push[1] + static_cast<int>(m.rng() % 16);
           }
           if (format == 1) RunAndCheck(m, t, kLuma);
           RunAndCheck(m, t, static_cast<Component>(format));
+          if (testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+// Moves longer than half a line that keep the block inside the plane: from
+// the first macroblock of a row to the line's end and from the last to the
+// line's start, every prediction kind, each component with its own vector
+// (the farthest its block can go, one sample short for the tap of a
+// horizontal fraction).
+TEST_P(EachTable, LongMovesAcrossTheLineReadTheirOwnLine) {
+  for (int format = 1; format <= 3; ++format) {
+    Mc m(format, 60 + format);
+    for (const Component c : {kLuma, static_cast<Component>(format)}) {
+      if (c == kLuma && format != 1) continue;
+      const int64_t reach = m.PlaneOf(m.fwd, c).stride - Width(c);  // bytes
+      for (int role = 0; role <= kFieldDualPrime; ++role) {
+        for (const bool right : {true, false}) {
+          Trial t = RandomTrial(m.rng, static_cast<Role>(role), 3, 6);
+          t.mbx = right ? 0 : kLumaWidth / 8 - 1;
+          for (int i = 0; i < 4; ++i) {
+            const int fx = static_cast<int>(m.rng() & 3);
+            const int64_t samples = right ? (reach - (fx ? Unit(c) : 0)) / Unit(c) : -reach / Unit(c);
+            t.vector[i][0] = static_cast<int32_t>(4 * samples + fx);
+            t.vector[i][1] = static_cast<int32_t>(m.rng() % 41) - 20;
+          }
+          RunAndCheck(m, t, c);
           if (testing::Test::HasFatalFailure()) return;
         }
       }

@@ -275,6 +275,53 @@ TEST_P(SeekEqualsSequential, SourceSeeksResumeOnTheNextIPicture) {
   }
 }
 
+// Work mode 1 counts time per picture (repeated fields included): a jump
+// lands on the time the frame has in a sequential decode of that mode, and
+// after a seek through the source the clock goes on from the seek's
+// estimate instead of from the none mark of the display-order loop.
+TEST_P(SeekEqualsSequential, AdjustableSpeedJumpsAndSeeksKeepItsClock) {
+  std::vector<double> times;
+  {
+    StreamSession session(GetParam());
+    ASSERT_TRUE(session.ok());
+    ASSERT_EQ(orvSetVideoWorkMode(session.stream(), 1), 0);
+    VideoFrame* frame = nullptr;
+    while (StepOn(session.stream(), &frame) == 0) times.push_back(frame->time);
+    ASSERT_EQ(int(times.size()), Count());
+  }
+  StreamSession session(GetParam());
+  ASSERT_TRUE(session.ok());
+  VideoStream* stream = session.stream();
+  ASSERT_EQ(orvSetVideoWorkMode(stream, 1), 0);
+  VideoFrame* frame = nullptr;
+  // An unindexed seek to halfway between the last two I pictures.
+  const ScannedIndex scanned = Scan();
+  ASSERT_FALSE(scanned.entries.empty());
+  const size_t e = scanned.entries.size() - 1;
+  const double rate =
+      e == 0 ? 0.0 : (double(scanned.entries[e - 1].picture) + double(scanned.entries[e].picture)) / 2.0 / double(scanned.size);
+  ASSERT_EQ(orvSetRateVideoPosition(stream, rate), 0);
+  ASSERT_EQ(orvGetVideoFrame(stream, &frame), 0);
+  double last = frame->time;
+  EXPECT_GE(last, 0.0);
+  for (int k = 0; k < 3 && StepOn(stream, &frame) == 0; ++k) {
+    EXPECT_GT(frame->time, last) << "step " << k;
+    last = frame->time;
+  }
+  ASSERT_EQ(orvCreateVideoIndexTable(stream), 0);
+  const std::vector<int> order = JumpOrder(Count());
+  for (size_t k = 0; k < order.size(); k += 3) {
+    const int n = order[k];
+    ASSERT_EQ(orvSetVideoFrameNumber(stream, n), 0) << n;
+    ASSERT_EQ(orvGetVideoFrame(stream, &frame), 0) << n;
+    EXPECT_NEAR(frame->time, times[size_t(n) - 1], kTimeTolerance) << "to " << n;
+    if (n == Count()) continue;
+    ASSERT_EQ(StepOn(stream, &frame), 0) << n;
+    ASSERT_EQ(frame->displayNumber, n + 1);
+    EXPECT_NEAR(frame->time, times[size_t(n)], kTimeTolerance) << "to " << n << ", step on";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, SeekEqualsSequential, ::testing::ValuesIn(Streams()), TestName);
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include "recon/eighth/predict_handlers.h"
 
 #include "recon/eighth/eighth_mc.h"
-#include "recon/eighth/predict_reduced.h"
+#include "recon/predict_family.h"
 
 namespace orv {
 namespace {
 
-constexpr reduced::McCalls kLumaCalls{
+constexpr family::McCalls kLumaCalls{
     PredictLumaFieldFwd_Eighth,       PredictLumaFieldBwd_Eighth,        nullptr,
     PredictLumaFieldBidir_Eighth,     PredictLumaField16x8Fwd_Eighth,    PredictLumaField16x8Bwd_Eighth,
     PredictLumaField16x8Bidir_Eighth, PredictLumaFieldDualPrime_Eighth,  PredictLumaFrameFwd_Eighth,
@@ -20,7 +20,7 @@ constexpr reduced::McCalls kLumaCalls{
     PredictLumaFrameFieldBwd_Eighth,  PredictLumaFrameFieldBidir_Eighth, PredictLumaFrameDualPrime_Eighth};
 
 #define ORV_CHROMA_CALLS(F)                                                                                            \
-  reduced::McCalls {                                                                                                   \
+  family::McCalls {                                                                                                    \
     PredictChroma##F##FieldFwd_Eighth, PredictChroma##F##FieldBwd_Eighth, nullptr,                                     \
         PredictChroma##F##FieldBidir_Eighth, PredictChroma##F##Field16x8Fwd_Eighth,                                    \
         PredictChroma##F##Field16x8Bwd_Eighth, PredictChroma##F##Field16x8Bidir_Eighth,                                \
@@ -32,36 +32,36 @@ constexpr reduced::McCalls kLumaCalls{
 
 // One sample per position unit; the picture is progressive, so field
 // pictures add no parity row.
-constexpr reduced::ScaleCalls kCalls{
+constexpr family::ScaleCalls kCalls{
     1, false, true, kLumaCalls, {ORV_CHROMA_CALLS(420), ORV_CHROMA_CALLS(422), ORV_CHROMA_CALLS(444)}};
 #undef ORV_CHROMA_CALLS
 
 }  // namespace
 
-void PredictMbP444Field_Eighth(SliceContext* c) { reduced::PredictPField<kCalls, 3>(c); }
-void PredictMbP422Field_Eighth(SliceContext* c) { reduced::PredictPField<kCalls, 2>(c); }
-void PredictMbP420Field_Eighth(SliceContext* c) { reduced::PredictPField<kCalls, 1>(c); }
-void PredictMbP444Frame_Eighth(SliceContext* c) { reduced::PredictPFrame<kCalls, 3>(c); }
-void PredictMbP422Frame_Eighth(SliceContext* c) { reduced::PredictPFrame<kCalls, 2>(c); }
-void PredictMbP420Frame_Eighth(SliceContext* c) { reduced::PredictPFrame<kCalls, 1>(c); }
+void PredictMbP444Field_Eighth(SliceContext* c) { family::PredictPField<kCalls, 3>(c); }
+void PredictMbP422Field_Eighth(SliceContext* c) { family::PredictPField<kCalls, 2>(c); }
+void PredictMbP420Field_Eighth(SliceContext* c) { family::PredictPField<kCalls, 1>(c); }
+void PredictMbP444Frame_Eighth(SliceContext* c) { family::PredictPFrame<kCalls, 3>(c); }
+void PredictMbP422Frame_Eighth(SliceContext* c) { family::PredictPFrame<kCalls, 2>(c); }
+void PredictMbP420Frame_Eighth(SliceContext* c) { family::PredictPFrame<kCalls, 1>(c); }
 
-void PredictMbB444FieldFwd_Eighth(SliceContext* c) { reduced::PredictBField<kCalls, 3, reduced::kFwd>(c); }
-void PredictMbB444FieldBwd_Eighth(SliceContext* c) { reduced::PredictBField<kCalls, 3, reduced::kBwd>(c); }
-void PredictMbB444FieldBidir_Eighth(SliceContext* c) { reduced::PredictBField<kCalls, 3, reduced::kBidir>(c); }
-void PredictMbB444FrameFwd_Eighth(SliceContext* c) { reduced::PredictBFrame<kCalls, 3, reduced::kFwd>(c); }
-void PredictMbB444FrameBwd_Eighth(SliceContext* c) { reduced::PredictBFrame<kCalls, 3, reduced::kBwd>(c); }
-void PredictMbB444FrameBidir_Eighth(SliceContext* c) { reduced::PredictBFrame<kCalls, 3, reduced::kBidir>(c); }
-void PredictMbB422FieldFwd_Eighth(SliceContext* c) { reduced::PredictBField<kCalls, 2, reduced::kFwd>(c); }
-void PredictMbB422FieldBwd_Eighth(SliceContext* c) { reduced::PredictBField<kCalls, 2, reduced::kBwd>(c); }
-void PredictMbB422FieldBidir_Eighth(SliceContext* c) { reduced::PredictBField<kCalls, 2, reduced::kBidir>(c); }
-void PredictMbB422FrameFwd_Eighth(SliceContext* c) { reduced::PredictBFrame<kCalls, 2, reduced::kFwd>(c); }
-void PredictMbB422FrameBwd_Eighth(SliceContext* c) { reduced::PredictBFrame<kCalls, 2, reduced::kBwd>(c); }
-void PredictMbB422FrameBidir_Eighth(SliceContext* c) { reduced::PredictBFrame<kCalls, 2, reduced::kBidir>(c); }
-void PredictMbB420FieldFwd_Eighth(SliceContext* c) { reduced::PredictBField<kCalls, 1, reduced::kFwd>(c); }
-void PredictMbB420FieldBwd_Eighth(SliceContext* c) { reduced::PredictBField<kCalls, 1, reduced::kBwd>(c); }
-void PredictMbB420FieldBidir_Eighth(SliceContext* c) { reduced::PredictBField<kCalls, 1, reduced::kBidir>(c); }
-void PredictMbB420FrameFwd_Eighth(SliceContext* c) { reduced::PredictBFrame<kCalls, 1, reduced::kFwd>(c); }
-void PredictMbB420FrameBwd_Eighth(SliceContext* c) { reduced::PredictBFrame<kCalls, 1, reduced::kBwd>(c); }
-void PredictMbB420FrameBidir_Eighth(SliceContext* c) { reduced::PredictBFrame<kCalls, 1, reduced::kBidir>(c); }
+void PredictMbB444FieldFwd_Eighth(SliceContext* c) { family::PredictBField<kCalls, 3, family::kFwd>(c); }
+void PredictMbB444FieldBwd_Eighth(SliceContext* c) { family::PredictBField<kCalls, 3, family::kBwd>(c); }
+void PredictMbB444FieldBidir_Eighth(SliceContext* c) { family::PredictBField<kCalls, 3, family::kBidir>(c); }
+void PredictMbB444FrameFwd_Eighth(SliceContext* c) { family::PredictBFrame<kCalls, 3, family::kFwd>(c); }
+void PredictMbB444FrameBwd_Eighth(SliceContext* c) { family::PredictBFrame<kCalls, 3, family::kBwd>(c); }
+void PredictMbB444FrameBidir_Eighth(SliceContext* c) { family::PredictBFrame<kCalls, 3, family::kBidir>(c); }
+void PredictMbB422FieldFwd_Eighth(SliceContext* c) { family::PredictBField<kCalls, 2, family::kFwd>(c); }
+void PredictMbB422FieldBwd_Eighth(SliceContext* c) { family::PredictBField<kCalls, 2, family::kBwd>(c); }
+void PredictMbB422FieldBidir_Eighth(SliceContext* c) { family::PredictBField<kCalls, 2, family::kBidir>(c); }
+void PredictMbB422FrameFwd_Eighth(SliceContext* c) { family::PredictBFrame<kCalls, 2, family::kFwd>(c); }
+void PredictMbB422FrameBwd_Eighth(SliceContext* c) { family::PredictBFrame<kCalls, 2, family::kBwd>(c); }
+void PredictMbB422FrameBidir_Eighth(SliceContext* c) { family::PredictBFrame<kCalls, 2, family::kBidir>(c); }
+void PredictMbB420FieldFwd_Eighth(SliceContext* c) { family::PredictBField<kCalls, 1, family::kFwd>(c); }
+void PredictMbB420FieldBwd_Eighth(SliceContext* c) { family::PredictBField<kCalls, 1, family::kBwd>(c); }
+void PredictMbB420FieldBidir_Eighth(SliceContext* c) { family::PredictBField<kCalls, 1, family::kBidir>(c); }
+void PredictMbB420FrameFwd_Eighth(SliceContext* c) { family::PredictBFrame<kCalls, 1, family::kFwd>(c); }
+void PredictMbB420FrameBwd_Eighth(SliceContext* c) { family::PredictBFrame<kCalls, 1, family::kBwd>(c); }
+void PredictMbB420FrameBidir_Eighth(SliceContext* c) { family::PredictBFrame<kCalls, 1, family::kBidir>(c); }
 
 }  // namespace orv

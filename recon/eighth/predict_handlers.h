@@ -1,6 +1,6 @@
 // Eighth-scale prediction handlers: predict one non-intra macroblock of a P or
 // B picture into the current picture and add SliceContext.residual
-// (recon/eighth/predict_reduced.h gives the vector split and the offsets).
+// (recon/predict_family.h gives the vector split and the offsets).
 // The 4:2:0 frame handlers also serve MPEG-1.
 #pragma once
 

@@ -65,14 +65,12 @@ inline McPred FieldRowPred(const McPlane& plane, int32_t referenceOffset, const 
                 2 * (fx & 1) + (fy & 1)};
 }
 
-// Where a block is written: the first destination sample, its row step, the
-// macroblock's byte column in the plane (the half scale's footprint test
-// reads it) and the plane's stride with its reciprocal (for the footprint
-// test; all working pictures share the stride).
+// Where a block is written: the first destination sample, its row step and
+// the plane's stride with its reciprocal (for the footprint test; all working
+// pictures share the stride).
 struct McTarget {
   uint8_t* dst;
   ptrdiff_t step;
-  int64_t column;
   int64_t stride;
   double inverseStride;
 };
@@ -81,10 +79,8 @@ struct McTarget {
 // rowLines lines apart, starting lineOffset lines below the offset.
 inline McTarget MakeMcTarget(const VideoPlane& plane, int32_t destinationOffset, int rowLines, int lineOffset) {
   const int64_t stride = plane.stride;
-  const double inverse = 1.0 / static_cast<double>(stride);
-  const int64_t column = destinationOffset - DivideByStride(destinationOffset, stride, inverse) * stride;
   return McTarget{plane.data + destinationOffset + lineOffset * stride, static_cast<ptrdiff_t>(rowLines * stride),
-                  column, stride, inverse};
+                  stride, 1.0 / static_cast<double>(stride)};
 }
 
 // Predicts rows [rowBegin, rowEnd) of the block from `a` (put) or from `a`

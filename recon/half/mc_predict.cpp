@@ -34,7 +34,7 @@ void RunStrips(int kind, bool chroma, const HalfPred& p, const StripSet& set, co
   const int64_t offset = p.offset + int64_t{sourceRow} * p.rowLines * p.plane.stride;
   const double inverse = p.plane.stride == target.stride ? target.inverseStride : 1.0 / p.plane.stride;
   alignas(16) uint8_t scratch[kHalfScratchBytes];
-  const McSource s = FetchHalfSource(p.plane, inverse, offset, target.column, p.rowLines == 2,
+  const McSource s = FetchHalfSource(p.plane, inverse, offset, p.rowLines == 2,
                                      width + (p.fx != 0 ? unit : 0), sourceRows, unit, scratch);
 
   const int index = p.fx + 4 * p.fy;  // fy is the phase for frame-phase predictions

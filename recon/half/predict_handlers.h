@@ -13,7 +13,7 @@
 //   destination    4 x (pitch x Y + X); field pictures (4 Y + parity) x pitch + 4 X.
 // A damaged stream's vector is first bounded: the block stays inside the
 // plane's lines horizontally and within 64 lines of the plane vertically
-// (recon/eighth/predict_reduced.h); conforming vectors are never changed.
+// (recon/predict_family.h); conforming vectors are never changed.
 //
 // Motion types: P frame 2 frame, 1 field, 3 dual-prime; P field 1 field,
 // 2 16x8, 3 dual-prime; B frame 2 frame, 1 field; B field 1 field, any other

@@ -1,35 +1,35 @@
 // The half-scale reconstructors: the reduced-scale driver
-// (recon/eighth/reconstruct_reduced.h) over this scale's intra hook,
+// (recon/reconstruct_family.h) over this scale's intra hook,
 // handlers, skipped copies, zero-vector predictions and writer slots.
 #include "recon/half/reconstruct_mb.h"
 
-#include "recon/eighth/predict_reduced.h"
-#include "recon/eighth/reconstruct_reduced.h"
 #include "recon/full/copy_skipped_chroma_block.h"
 #include "recon/half/block_hooks.h"
 #include "recon/half/chroma_mc.h"
 #include "recon/half/luma_mc.h"
 #include "recon/half/predict_handlers.h"
+#include "recon/predict_family.h"
+#include "recon/reconstruct_family.h"
 
 namespace orv {
 namespace {
 
-using reduced::CodedResidual;
-using reduced::MemberKind;
+using family::CodedResidual;
+using family::MemberKind;
 
 // Four samples per position unit; field pictures rebuild the rows of their own field.
 constexpr int kMultiplier = 4;
 constexpr bool kParityRow = true;
-constexpr reduced::DestinationFn kDestination = reduced::ReducedDestinationOf<kMultiplier, kParityRow>;
+constexpr family::DestinationFn kDestination = family::ReducedDestinationOf<kMultiplier, kParityRow>;
 
 // The 4:4:4 chroma of a half-size macroblock is 16 bytes x 8 rows, the block
 // the shared copies move.
-constexpr reduced::CopyFn kCopy420Frame = CopySkippedChroma420Frame_Half;
-constexpr reduced::CopyFn kCopy420Field = CopySkippedChroma420Field_Half;
-constexpr reduced::CopyFn kCopy422Frame = CopySkippedChroma422Frame_Half;
-constexpr reduced::CopyFn kCopy422Field = CopySkippedChroma422Field_Half;
-constexpr reduced::CopyFn kCopy444Frame = CopySkippedChromaBlockFrame;
-constexpr reduced::CopyFn kCopy444Field = CopySkippedChromaBlockField;
+constexpr family::CopyFn kCopy420Frame = CopySkippedChroma420Frame_Half;
+constexpr family::CopyFn kCopy420Field = CopySkippedChroma420Field_Half;
+constexpr family::CopyFn kCopy422Frame = CopySkippedChroma422Frame_Half;
+constexpr family::CopyFn kCopy422Field = CopySkippedChroma422Field_Half;
+constexpr family::CopyFn kCopy444Frame = CopySkippedChromaBlockFrame;
+constexpr family::CopyFn kCopy444Field = CopySkippedChromaBlockField;
 
 // Writer slots of the half scale: 12 + 2 x layout (+ 1 for B pictures) within a mode's 48.
 #define ORV_P_KIND(NAME, MPEG1, FMT, FIELD, LAYOUT, PREDICT, STRUCT, CHROMA)                                         \
@@ -64,21 +64,21 @@ ORV_B_KIND(kB444Field, false, 3, true, 5, B444Field);
 
 }  // namespace
 
-void ReconstructMbMpeg1P_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kMpeg1P>(c, mbIndex); }
-void ReconstructMbMpeg1B_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kMpeg1B>(c, mbIndex); }
-void ReconstructMbP420Frame_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP420Frame>(c, mbIndex); }
-void ReconstructMbP420Field_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP420Field>(c, mbIndex); }
-void ReconstructMbB420Frame_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB420Frame>(c, mbIndex); }
-void ReconstructMbB420Field_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB420Field>(c, mbIndex); }
-void ReconstructMbP422Frame_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP422Frame>(c, mbIndex); }
-void ReconstructMbP422Field_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP422Field>(c, mbIndex); }
-void ReconstructMbB422Frame_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB422Frame>(c, mbIndex); }
-void ReconstructMbB422Field_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB422Field>(c, mbIndex); }
-void ReconstructMbP444Frame_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP444Frame>(c, mbIndex); }
-void ReconstructMbP444Field_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kP444Field>(c, mbIndex); }
-void ReconstructMbB444Frame_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB444Frame>(c, mbIndex); }
-void ReconstructMbB444Field_Half(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kB444Field>(c, mbIndex); }
+void ReconstructMbMpeg1P_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kMpeg1P>(c, mbIndex); }
+void ReconstructMbMpeg1B_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kMpeg1B>(c, mbIndex); }
+void ReconstructMbP420Frame_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kP420Frame>(c, mbIndex); }
+void ReconstructMbP420Field_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kP420Field>(c, mbIndex); }
+void ReconstructMbB420Frame_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kB420Frame>(c, mbIndex); }
+void ReconstructMbB420Field_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kB420Field>(c, mbIndex); }
+void ReconstructMbP422Frame_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kP422Frame>(c, mbIndex); }
+void ReconstructMbP422Field_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kP422Field>(c, mbIndex); }
+void ReconstructMbB422Frame_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kB422Frame>(c, mbIndex); }
+void ReconstructMbB422Field_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kB422Field>(c, mbIndex); }
+void ReconstructMbP444Frame_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kP444Frame>(c, mbIndex); }
+void ReconstructMbP444Field_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kP444Field>(c, mbIndex); }
+void ReconstructMbB444Frame_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kB444Frame>(c, mbIndex); }
+void ReconstructMbB444Field_Half(SliceContext* c, int mbIndex) { family::ReconstructMember<kB444Field>(c, mbIndex); }
 
-void ReconstructSkippedMbsB420Frame_Half(SliceContext* c) { reduced::ReconstructSkippedRunB<kB420Frame>(c); }
+void ReconstructSkippedMbsB420Frame_Half(SliceContext* c) { family::ReconstructSkippedRunB<kB420Frame>(c); }
 
 }  // namespace orv

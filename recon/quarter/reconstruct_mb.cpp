@@ -1,24 +1,24 @@
 // The quarter-scale reconstructors: the reduced-scale driver
-// (recon/eighth/reconstruct_reduced.h) over this scale's intra layer,
+// (recon/reconstruct_family.h) over this scale's intra layer,
 // handlers, copies, zero-vector predictions and writer slots.
 #include "recon/quarter/reconstruct_mb.h"
 
-#include "recon/eighth/predict_reduced.h"
-#include "recon/eighth/reconstruct_reduced.h"
+#include "recon/predict_family.h"
 #include "recon/quarter/block_drivers.h"
 #include "recon/quarter/predict_handlers.h"
 #include "recon/quarter/quarter_mc.h"
+#include "recon/reconstruct_family.h"
 
 namespace orv {
 namespace {
 
-using reduced::CodedResidual;
-using reduced::MemberKind;
+using family::CodedResidual;
+using family::MemberKind;
 
 // Two samples per position unit; field pictures rebuild the rows of their own field.
 constexpr int kMultiplier = 2;
 constexpr bool kParityRow = true;
-constexpr reduced::DestinationFn kDestination = reduced::ReducedDestinationOf<kMultiplier, kParityRow>;
+constexpr family::DestinationFn kDestination = family::ReducedDestinationOf<kMultiplier, kParityRow>;
 
 #define ORV_P_KIND(NAME, MPEG1, FMT, FIELD, LAYOUT, PREDICT, STRUCT, CHROMA)                               \
   constexpr MemberKind NAME {                                                                              \
@@ -53,45 +53,45 @@ ORV_B_KIND(kB444Field, false, 3, true, 5, B444Field);
 
 }  // namespace
 
-void ReconstructMbMpeg1P_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kMpeg1P>(c, mbIndex); }
-void ReconstructMbMpeg1B_Quarter(SliceContext* c, int mbIndex) { reduced::ReconstructMember<kMpeg1B>(c, mbIndex); }
+void ReconstructMbMpeg1P_Quarter(SliceContext* c, int mbIndex) { family::ReconstructMember<kMpeg1P>(c, mbIndex); }
+void ReconstructMbMpeg1B_Quarter(SliceContext* c, int mbIndex) { family::ReconstructMember<kMpeg1B>(c, mbIndex); }
 void ReconstructMbP420Frame_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kP420Frame>(c, mbIndex);
+  family::ReconstructMember<kP420Frame>(c, mbIndex);
 }
 void ReconstructMbP420Field_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kP420Field>(c, mbIndex);
+  family::ReconstructMember<kP420Field>(c, mbIndex);
 }
 void ReconstructMbB420Frame_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kB420Frame>(c, mbIndex);
+  family::ReconstructMember<kB420Frame>(c, mbIndex);
 }
 void ReconstructMbB420Field_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kB420Field>(c, mbIndex);
+  family::ReconstructMember<kB420Field>(c, mbIndex);
 }
 void ReconstructMbP422Frame_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kP422Frame>(c, mbIndex);
+  family::ReconstructMember<kP422Frame>(c, mbIndex);
 }
 void ReconstructMbP422Field_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kP422Field>(c, mbIndex);
+  family::ReconstructMember<kP422Field>(c, mbIndex);
 }
 void ReconstructMbB422Frame_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kB422Frame>(c, mbIndex);
+  family::ReconstructMember<kB422Frame>(c, mbIndex);
 }
 void ReconstructMbB422Field_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kB422Field>(c, mbIndex);
+  family::ReconstructMember<kB422Field>(c, mbIndex);
 }
 void ReconstructMbP444Frame_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kP444Frame>(c, mbIndex);
+  family::ReconstructMember<kP444Frame>(c, mbIndex);
 }
 void ReconstructMbP444Field_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kP444Field>(c, mbIndex);
+  family::ReconstructMember<kP444Field>(c, mbIndex);
 }
 void ReconstructMbB444Frame_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kB444Frame>(c, mbIndex);
+  family::ReconstructMember<kB444Frame>(c, mbIndex);
 }
 void ReconstructMbB444Field_Quarter(SliceContext* c, int mbIndex) {
-  reduced::ReconstructMember<kB444Field>(c, mbIndex);
+  family::ReconstructMember<kB444Field>(c, mbIndex);
 }
 
-void ReconstructSkippedMbsB420Frame_Quarter(SliceContext* c) { reduced::ReconstructSkippedRunB<kB420Frame>(c); }
+void ReconstructSkippedMbsB420Frame_Quarter(SliceContext* c) { family::ReconstructSkippedRunB<kB420Frame>(c); }
 
 }  // namespace orv

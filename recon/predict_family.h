@@ -1,10 +1,9 @@
-// The prediction handlers of the reduced scales (quarter and eighth), written
-// once as templates over the scale, the chroma format, the picture structure
-// and (in B pictures) the direction.
+// The prediction handlers of every scale, written once as templates over the
+// scale, the chroma format, the picture structure and (in B pictures) the
+// direction.
 //
 // A handler splits the vectors of pmv (after ReconstructMotionVectors, or the
-// vectors a skipped B macroblock repeats) exactly as the full-scale handlers
-// do: horizontal v >> 4 and v & 15; vertical v >> 4 and v & 15 for frame
+// vectors a skipped B macroblock repeats): horizontal v >> 4 and v & 15; vertical v >> 4 and v & 15 for frame
 // vectors, v >> 3 and v & 7 for field vectors (a field vector of a frame
 // picture is stored doubled and halved first; the derived dual-prime vectors
 // are already in field units). Chroma takes v / 2 horizontally in 4:2:0 and
@@ -13,9 +12,10 @@
 // are
 //   luma    M x (lumaPitch x (lumaY + vertical coarse) + lumaX + horizontal coarse)
 //   chroma  M x (chromaPitch x (chromaY + vertical coarse) + chromaX + 2 x horizontal coarse)
-// with M the scale's samples per unit (2 quarter, 1 eighth). The destination
-// is the macroblock itself; at the quarter scale a field picture adds the row
-// of its parity, the eighth-scale picture is progressive and adds none.
+// with M the scale's samples per unit (8 full, 4 half, 2 quarter, 1 eighth).
+// The destination is the macroblock itself; where the scale says so
+// (parityRow: full, half, quarter) a field picture adds the row of its
+// parity, the eighth-scale picture is progressive and adds none.
 //
 // Motion types: P frame 2 frame, 1 field, 3 dual-prime; P field 1 field,
 // 2 16x8, 3 dual-prime; B frame 2 frame, 1 field; B field 1 field, any other
@@ -29,7 +29,7 @@
 #include "engine/video_stream.h"
 #include "recon/full/reconstruct_positions.h"
 
-namespace orv::reduced {
+namespace orv::family {
 
 using OneFn = void (*)(SliceContext*, int32_t, int32_t, const int32_t*);
 using ListFn = void (*)(SliceContext*, const int32_t*, int32_t, const int32_t*);
@@ -75,9 +75,10 @@ inline int64_t ClampRange(int64_t v, int64_t lo, int64_t hi) {
 }
 
 // The macroblock's own byte offsets in the current picture's planes, for
-// M samples per position unit.
+// M samples per position unit. Forced inline: it is a few multiplies that
+// every handler call makes once, not worth a call of its own.
 template <int M, bool ParityRow>
-MbDestination ReducedDestinationOf(const SliceContext* c) {
+inline __attribute__((always_inline)) MbDestination ReducedDestinationOf(const SliceContext* c) {
   const VideoStream& s = *c->stream;
   const int64_t m = M;
   const int64_t ls = s.currentFrame->luma.stride;
@@ -299,4 +300,4 @@ void PredictBField(SliceContext* c) {
   if constexpr (Dir == kBidir) h.Call(&McCalls::field16x8Bidir);
 }
 
-}  // namespace orv::reduced
+}  // namespace orv::family

@@ -1,25 +1,29 @@
-// The macroblock reconstructors of the reduced scales (quarter and eighth):
-// one driver template over the member's kind, which the fourteen named
-// members of each scale instantiate.
+// The macroblock reconstructors of every scale: one driver template over the
+// member's kind, which the fourteen named members of each scale instantiate.
 //
-// The driver is the full-scale one step for step (recon/full/reconstruct_mb.h):
-// position bookkeeping in lumaX, lumaY, chromaX, chromaY (from the address
-// for the slice's first macroblock, by steps after that), the run of skipped
-// macroblocks in front of the coded one, then the coded macroblock: intra
-// through the scale's intra layer, else vectors and a prediction handler. At
-// these scales every macroblock, intra or predicted, skipped or coded, goes
-// reconstruction, event, writer.
+// The driver keeps the position in lumaX, lumaY, chromaX, chromaY (from the
+// address for the slice's first macroblock, by steps after that), rebuilds
+// the run of skipped macroblocks in front of the coded one, then the coded
+// macroblock: intra through the scale's intra layer, else vectors and a
+// prediction handler (PredictInter). Every skipped macroblock goes
+// reconstruction, event, writer; the coded macroblock's step (Coded, below)
+// is the scale's: the reduced scales use ReconstructCoded, which goes
+// reconstruction, event, writer as well, while the full scale keeps the
+// member's own event/writer order (recon/full/reconstruct_mb.cpp).
 //
 // What the scales change is in the kind:
-//   - the samples per position unit (quarter 2, eighth 1), which bounds the
-//     macroblock against the planes;
-//   - the residual of a coded macroblock (quarter reducedResidual, eighth
-//     the coefficients area where the block layer leaves it) and of a
-//     skipped B macroblock: the quarter-scale bidirectional prediction
-//     accumulates into its residual, so each skipped macroblock gets the
-//     worker's own skipResidual, cleared; the eighth scale never writes its
-//     residual and reads the shared ZeroResidualBlock;
+//   - the samples per position unit (full 8, half 4, quarter 2, eighth 1),
+//     which bounds the macroblock against the planes;
+//   - the residual of a coded macroblock (the half and quarter scales'
+//     reducedResidual, the full and eighth scales' coefficients area where
+//     the block layer leaves it) and of a skipped B macroblock: with
+//     reducedResidual each skipped macroblock gets the worker's own
+//     skipResidual, cleared (the quarter-scale bidirectional prediction
+//     accumulates into its residual); the full and eighth scales never
+//     write theirs and read the shared ZeroResidualBlock;
 //   - the intra layer, the handlers, copies and writer slots.
+// The helpers take the kind as `const auto&`, so that a scale can extend
+// the record with what only its own coded step reads.
 #pragma once
 
 #include <algorithm>
@@ -33,7 +37,7 @@
 #include "recon/full/reconstruct_mb.h"
 #include "recon/full/reconstruct_positions.h"
 
-namespace orv::reduced {
+namespace orv::family {
 
 inline constexpr uint32_t kEventMacroblockDone = 14;
 inline constexpr uint32_t kEventSkippedMacroblockB = 15;
@@ -63,16 +67,16 @@ struct MemberKind {
 
 // --- Position -----------------------------------------------------------------------
 
-template <const MemberKind& K>
+template <const auto& K>
 constexpr int LumaRowStep() {
   return K.field ? 4 : 2;
 }
-template <const MemberKind& K>
+template <const auto& K>
 constexpr int ChromaRowStep() {
   return K.format == 1 ? LumaRowStep<K>() / 2 : LumaRowStep<K>();
 }
 
-template <const MemberKind& K>
+template <const auto& K>
 void SetPositionFromAddress(SliceContext* c, int32_t column, int32_t row) {
   c->lumaX = 2 * column;
   c->chromaX = (K.format == 3 ? 4 : 2) * column;
@@ -80,7 +84,7 @@ void SetPositionFromAddress(SliceContext* c, int32_t column, int32_t row) {
   c->chromaY = row * ChromaRowStep<K>();
 }
 
-template <const MemberKind& K>
+template <const auto& K>
 void Advance(SliceContext* c) {
   c->lumaX += 2;
   if (c->lumaX >= c->stream->mbGridWidth) {
@@ -97,7 +101,7 @@ void Advance(SliceContext* c) {
 // macroblock is rebuilt only where all of it lies inside the current
 // picture's buffers (a sound stream's grid always fits the working frames;
 // this keeps a damaged one from writing past them).
-template <const MemberKind& K>
+template <const auto& K>
 bool InsidePicture(const SliceContext* c) {
   const VideoStream& s = *c->stream;
   if (c->lumaY >= s.mbGridHeight) return false;
@@ -125,14 +129,14 @@ inline bool Usable(const VideoFrame* reference, const VideoFrame* current) {
 
 // --- Residual ---------------------------------------------------------------------------
 
-template <const MemberKind& K>
+template <const auto& K>
 int16_t* CodedResidualOf(SliceContext* c) {
   if constexpr (K.residual == CodedResidual::kReducedResidual) return c->reducedResidual;
   return &c->macroblock.coefficients[0][0];
 }
 
 // The zero residual of one skipped B macroblock.
-template <const MemberKind& K>
+template <const auto& K>
 int16_t* SkippedResidual(SliceContext* c) {
   if constexpr (K.residual == CodedResidual::kReducedResidual) {
     // M x M values per block (quarter 2 x 2, half 4 x 4), for the format's
@@ -159,7 +163,7 @@ inline void RaiseEvent(SliceContext* c, uint32_t code) {
   s.userCallback(&e);
 }
 
-template <const MemberKind& K>
+template <const auto& K>
 void CallWriter(SliceContext* c) {
   if (c->outputPlane[0] == nullptr) return;
   const int32_t mode = c->stream->conversionMode;
@@ -169,7 +173,7 @@ void CallWriter(SliceContext* c) {
 
 // --- Prediction ------------------------------------------------------------------------
 
-template <const MemberKind& K>
+template <const auto& K>
 void PredictB(SliceContext* c) {
   const VideoStream& s = *c->stream;
   const bool fwd = c->lastForward != 0, bwd = c->lastBackward != 0;
@@ -187,7 +191,7 @@ void PredictB(SliceContext* c) {
 // --- Skipped runs -------------------------------------------------------------------------
 
 // Returns false when the run reached the bottom of the picture.
-template <const MemberKind& K>
+template <const auto& K>
 bool SkippedRunP(SliceContext* c, int64_t count) {
   const VideoStream& s = *c->stream;
   ResetMotionPredictors(c->pmv);
@@ -206,7 +210,7 @@ bool SkippedRunP(SliceContext* c, int64_t count) {
   return true;
 }
 
-template <const MemberKind& K>
+template <const auto& K>
 bool SkippedRunB(SliceContext* c, int64_t count) {
   MacroblockRecord& mb = c->macroblock;
   const uint8_t savedFrameMotionType = mb.frameMotionType;
@@ -243,14 +247,14 @@ bool SkippedRunB(SliceContext* c, int64_t count) {
 
 // --- The member ------------------------------------------------------------------------------
 
-template <const MemberKind& K>
-void ReconstructCoded(SliceContext* c) {
-  VideoStream& s = *c->stream;
+// A coded macroblock that is not intra: its vectors and its prediction (P
+// without a forward vector: predictors reset, zero-vector prediction).
+// Forced inline: it is the body of every coded step, not a call of its own.
+template <const auto& K>
+inline __attribute__((always_inline)) void PredictInter(SliceContext* c) {
+  const VideoStream& s = *c->stream;
   MacroblockRecord& mb = c->macroblock;
-  if (mb.macroblockIntra) {
-    UpdatePredictorsForIntra(c, !K.mpeg1, K.bPicture);
-    K.intra(c);
-  } else if constexpr (K.bPicture) {
+  if constexpr (K.bPicture) {
     ReconstructMotionVectors(c);
     PredictB<K>(c);
   } else {
@@ -267,11 +271,22 @@ void ReconstructCoded(SliceContext* c) {
       if (canPredict) K.predict(c);
     }
   }
+}
+
+template <const auto& K>
+void ReconstructCoded(SliceContext* c) {
+  if (c->macroblock.macroblockIntra) {
+    UpdatePredictorsForIntra(c, !K.mpeg1, K.bPicture);
+    K.intra(c);
+  } else {
+    PredictInter<K>(c);
+  }
   RaiseEvent(c, kEventMacroblockDone);
   CallWriter<K>(c);
 }
 
-template <const MemberKind& K>
+// One member: position, skipped run, then Coded for the coded macroblock.
+template <const auto& K, void (*Coded)(SliceContext*) = ReconstructCoded<K>>
 void ReconstructMember(SliceContext* c, int mbIndex) {
   const VideoStream& s = *c->stream;
   MacroblockRecord& mb = c->macroblock;
@@ -298,15 +313,15 @@ void ReconstructMember(SliceContext* c, int mbIndex) {
     c->lastForward = mb.macroblockMotionForward;
     c->lastBackward = mb.macroblockMotionBackward;
   }
-  ReconstructCoded<K>(c);
+  Coded(c);
 }
 
 // The skipped run of a 4:2:0 frame B picture (MPEG-1 B pictures share it),
 // the position standing on the first skipped macroblock.
-template <const MemberKind& K>
+template <const auto& K>
 void ReconstructSkippedRunB(SliceContext* c) {
   const MacroblockRecord& mb = c->macroblock;
   SkippedRunB<K>(c, int64_t{mb.macroblockAddress} - mb.previousMacroblockAddress - 1);
 }
 
-}  // namespace orv::reduced
+}  // namespace orv::family
