@@ -5,6 +5,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/install-deps.sh
 mkdir -p build
-bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF
-./build/release/orvdec info tests/data/sample.m2v
-./build/release/orvdec decode tests/data/sample.m2v --md5
+bash scripts/build.sh build/demo -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF
+./build/demo/orvdec info tests/data/sample.m2v
+./build/demo/orvdec decode tests/data/sample.m2v --md5 | tail -3
+./build/demo/orvdec decode tests/data/sample.m2v
