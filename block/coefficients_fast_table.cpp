@@ -31,13 +31,32 @@ void BuildFastRunLevelEntries(const VlcEntry* table, int32_t (&entries)[1 << kFa
 
 namespace {
 
+// Coefficient entries with the level replaced by 2 x level + sign(level);
+// levels from the tables are never 0 and at most 40, so the result fits.
+void MakeInterEntries(const int32_t (&from)[1 << kFastBits], int32_t (&to)[1 << kFastBits]) {
+  for (int w = 0; w < (1 << kFastBits); ++w) {
+    const int32_t e = from[w];
+    if ((e & kFastKindMask) != kFastCoefficient) {
+      to[w] = e;
+      continue;
+    }
+    const int level = FastLevel(e);
+    const int twice = 2 * level + (level > 0 ? 1 : -1);
+    to[w] = static_cast<int32_t>((static_cast<uint32_t>(twice) << 16) | (static_cast<uint32_t>(e) & 0xffffu));
+  }
+}
+
 struct FastTables {
   int32_t zero[1 << kFastBits];
   int32_t one[1 << kFastBits];
+  int32_t zeroInter[1 << kFastBits];
+  int32_t oneInter[1 << kFastBits];
   int32_t slow[1 << kFastBits];  // every window through the two-level lookup
   FastTables() {
     BuildFastRunLevelEntries(CoefficientVlcTables[2], zero);
     BuildFastRunLevelEntries(CoefficientVlcTables[3], one);
+    MakeInterEntries(zero, zeroInter);
+    MakeInterEntries(one, oneInter);
     for (int32_t& e : slow) e = kFastSlow;
   }
 };
@@ -53,6 +72,13 @@ const int32_t* FastRunLevelEntries(const VlcEntry* table) {
   const FastTables& t = Tables();
   if (table == CoefficientVlcTables[2]) return t.zero;
   if (table == CoefficientVlcTables[3]) return t.one;
+  return t.slow;
+}
+
+const int32_t* FastInterRunLevelEntries(const VlcEntry* table) {
+  const FastTables& t = Tables();
+  if (table == CoefficientVlcTables[2]) return t.zeroInter;
+  if (table == CoefficientVlcTables[3]) return t.oneInter;
   return t.slow;
 }
 

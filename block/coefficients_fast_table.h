@@ -38,6 +38,11 @@ constexpr int FastLevel(int32_t e) { return e >> 16; }
 // entries that send every window through the two-level lookup.
 const int32_t* FastRunLevelEntries(const VlcEntry* table);
 
+// The same entries with the level field holding 2 x level + sign(level), the
+// factor the non-intra reconstruction multiplies by, so that the non-intra
+// loop takes it straight from the entry.
+const int32_t* FastInterRunLevelEntries(const VlcEntry* table);
+
 // The entries of `table` built afresh (for tests; the parsers use the tables
 // above, made once on first use).
 void BuildFastRunLevelEntries(const VlcEntry* table, int32_t (&entries)[1 << kFastBits]);

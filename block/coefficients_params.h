@@ -39,7 +39,7 @@ struct BlockParams {
   const VlcEntry* intraTable;     // Table B-14 or B-15 by intra_vlc_format
   const VlcEntry* nonIntraTable;  // Table B-14
   const int32_t* intraFast;       // their one-lookup entries (block/coefficients_fast_table.h)
-  const int32_t* nonIntraFast;
+  const int32_t* nonIntraFast;     // with levels as 2 x level + sign(level)
   MatrixPair intraMatrix, chromaIntraMatrix, nonIntraMatrix, chromaNonIntraMatrix;
 };
 
@@ -66,7 +66,7 @@ inline BlockParams LoadBlockParams(const SliceContext* ctx) {
   p.intraTable = s.intraVlcFormat ? vlc[3] : vlc[2];
   p.nonIntraTable = vlc[2];
   p.intraFast = FastRunLevelEntries(p.intraTable);
-  p.nonIntraFast = FastRunLevelEntries(p.nonIntraTable);
+  p.nonIntraFast = FastInterRunLevelEntries(p.nonIntraTable);
   const QuantMatrices& q = s.quantMatrices;
   p.intraMatrix = {s.intraQuantiserMatrixScaled, q.intraQuantiserMatrix};
   p.chromaIntraMatrix = {s.chromaIntraQuantiserMatrixScaled, q.chromaIntraQuantiserMatrix};

@@ -23,29 +23,39 @@
 
 namespace orv::coeff {
 
+// Each form takes the quantiser scale as a Scale made once per macroblock
+// (IntraScale / InterScale), and the non-intra value from `twice`, which is
+// 2 x level + sign(level): the fast entries of the non-intra loop hold it
+// ready.
 struct PrescaledForm {
   using Weight = int32_t;
+  using Scale = int64_t;
   static constexpr bool kLowFrequencyFlags = true;
   static constexpr bool kSaturate = false;
   static constexpr bool kPlaceByOrder = true;
   static constexpr unsigned kDcShiftBase = 4;
-  static ORV_COEFF_INLINE int32_t Intra(int level, int qs, Weight m) {
-    return static_cast<int32_t>((int64_t{level} * qs * 256 * m) >> 32);
+  // The constant factors go into the scale; the products are exact in 64
+  // bits, so the order of the factors does not matter.
+  static ORV_COEFF_INLINE Scale IntraScale(int qs) { return int64_t{qs} * 256; }
+  static ORV_COEFF_INLINE Scale InterScale(int qs) { return int64_t{qs} * 128; }
+  static ORV_COEFF_INLINE int32_t Intra(int level, Scale scale, Weight m) {
+    return static_cast<int32_t>((int64_t{level} * scale * m) >> 32);
   }
-  static ORV_COEFF_INLINE int32_t Inter(int level, int qs, Weight m) {
-    return static_cast<int32_t>((int64_t{2 * level + Sign(level)} * qs * 128 * m) >> 32);
+  static ORV_COEFF_INLINE int32_t Inter(int twice, Scale scale, Weight m) {
+    return static_cast<int32_t>((int64_t{twice} * scale * m) >> 32);
   }
 };
 
 struct TrueValues {
   using Weight = uint8_t;
+  using Scale = int;
   static constexpr bool kLowFrequencyFlags = false;
   static constexpr unsigned kDcShiftBase = 3;
+  static ORV_COEFF_INLINE Scale IntraScale(int qs) { return qs; }
+  static ORV_COEFF_INLINE Scale InterScale(int qs) { return qs; }
   // "/" truncates toward zero, as the standard's integer division does.
   static ORV_COEFF_INLINE int32_t Intra(int level, int qs, Weight w) { return level * w * qs / 16; }
-  static ORV_COEFF_INLINE int32_t Inter(int level, int qs, Weight w) {
-    return (2 * level + Sign(level)) * w * qs / 32;
-  }
+  static ORV_COEFF_INLINE int32_t Inter(int twice, int qs, Weight w) { return twice * w * qs / 32; }
 };
 
 struct SaturatedForm : TrueValues {
@@ -98,12 +108,14 @@ ORV_COEFF_INLINE void MismatchControl(int16_t* block, unsigned offset63, const S
 // end of block, -1 on an invalid code. On return `pos` is the scan position
 // of the last coefficient; `wrapped` has bit 6 set when a run carried the
 // position past 63 (the position wraps modulo 64 and the run goes on).
-// Short codes come from the one-lookup entries `fast`; escapes, long and
-// invalid codes from the two-level `table`, read from the same position.
-template <class Form, bool kIntra>
+// Short codes come from the one-lookup entries `fast` (for a non-intra block
+// the entries that hold 2 x level + sign(level)); escapes, long and invalid
+// codes from the two-level `table`, read from the same position. A
+// field-DCT interleaved destination puts row r at 16 r (kInterleave).
+template <class Form, bool kIntra, bool kInterleave>
 ORV_COEFF_INLINE int ReadAcCoefficients(BitCursor& bc, const uint16_t* table, const int32_t* fast, bool mpeg2,
                                         const uint8_t* scan, const typename Form::Weight* matrix,
-                                        int qs, int16_t* block, unsigned interleaveMask, bool oddify,
+                                        typename Form::Scale scale, int16_t* block, bool oddify,
                                         SaturationState& sat, int& pos, int& wrapped) {
   for (;;) {
     int run, level;
@@ -111,7 +123,10 @@ ORV_COEFF_INLINE int ReadAcCoefficients(BitCursor& bc, const uint16_t* table, co
     const int32_t e = fast[bc.cache >> (64 - kFastBits)];
     const int32_t kind = e & kFastKindMask;
     if (ORV_LIKELY(kind == kFastCoefficient)) {
-      bc.Drop(FastLength(e));
+      // The kind bits are 0 here, so e & 63 is the length; the shift takes
+      // it without a separate mask.
+      bc.cache <<= static_cast<unsigned>(e) & 63u;
+      bc.bits -= static_cast<int32_t>(FastLength(e));
       run = FastRun(e);
       level = FastLevel(e);
     } else if (kind == kFastEndOfBlock) {
@@ -120,13 +135,14 @@ ORV_COEFF_INLINE int ReadAcCoefficients(BitCursor& bc, const uint16_t* table, co
     } else {
       const int r = ReadRunLevel(bc, table, mpeg2, run, level);
       if (r != 1) return r == kEndOfBlock ? 0 : -1;
+      if (!kIntra) level = 2 * level + Sign(level);
     }
     const int next = pos + run + 1;  // at most 63 + 63 + 1
     wrapped |= next;
     pos = next & 63;
     const unsigned i = scan[pos];
-    const int32_t v = kIntra ? Form::Intra(level, qs, matrix[i]) : Form::Inter(level, qs, matrix[i]);
-    Store<Form>(block, i + (i & interleaveMask), v, oddify, sat);
+    const int32_t v = kIntra ? Form::Intra(level, scale, matrix[i]) : Form::Inter(level, scale, matrix[i]);
+    Store<Form>(block, kInterleave ? i + (i & ~7u) : i, v, oddify, sat);
   }
 }
 
@@ -143,6 +159,7 @@ int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_
   uint32_t flags = 0;
 
   if (p.intra) {
+    const typename Form::Scale scale = Form::IntraScale(p.qs);
     for (int k = 0; k < n; ++k) {
       onBlockStart(k);
       const bool luma = k < 4;
@@ -161,30 +178,30 @@ int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_
       int pos = 0, wrapped = 0;
       const typename Form::Weight* matrix = luma ? Weights<Form>(p.intraMatrix)
                                                  : Weights<Form>(p.chromaIntraMatrix);
-      if (ReadAcCoefficients<Form, true>(bc, p.intraTable, p.intraFast, p.mpeg2, p.scan, matrix, p.qs, block, 0,
-                                         oddify, sat, pos, wrapped) != 0)
+      if (ReadAcCoefficients<Form, true, false>(bc, p.intraTable, p.intraFast, p.mpeg2, p.scan, matrix, scale,
+                                                block, oddify, sat, pos, wrapped) != 0)
         return -1;
       if (mismatch) MismatchControl(block, 63, sat);
       if constexpr (Form::kLowFrequencyFlags)
         flags |= static_cast<uint32_t>(pos <= 9 && !(wrapped & 64)) << (31 - k);
     }
   } else {
+    const typename Form::Scale scale = Form::InterScale(p.qs);
     for (int k = 0; k < n; ++k) {
       if (!(p.codedBlockMask & (0x80000000u >> k))) continue;
       onBlockStart(k);
       const bool luma = k < 4;
       int16_t* block;
-      unsigned interleaveMask = 0;
+      bool interleave = false;
       if constexpr (Form::kPlaceByOrder) {
         const uint8_t t = p.order[k];
-        const bool interleave = p.fieldDct && (luma || n > 6);
+        interleave = p.fieldDct && (luma || n > 6);
         // The base is kept inside the 12-slot area whatever the row holds
         // (an interleaved block reaches 63 + 56 values past its base).
         unsigned base = 64u * (t >> 4) + ((t & 2) ? 8u : 0u);
         const unsigned span = interleave ? 120 : 64;
         if (base + span > 64u * 12) base = 64u * 12 - span;
         block = &out[0][0] + base;
-        interleaveMask = interleave ? ~7u : 0u;
       } else {
         block = out[k];
       }
@@ -197,14 +214,19 @@ int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_
       const uint32_t w = bc.Peek32();
       if (w & 0x80000000u) {
         bc.Drop(2);
-        const int level = (w & 0x40000000u) ? -1 : 1;
+        const int twice = (w & 0x40000000u) ? -3 : 3;  // level -1 or +1
         pos = 0;
-        Store<Form>(block, 0, Form::Inter(level, p.qs, matrix[0]), oddify, sat);
+        Store<Form>(block, 0, Form::Inter(twice, scale, matrix[0]), oddify, sat);
       }
-      if (ReadAcCoefficients<Form, false>(bc, p.nonIntraTable, p.nonIntraFast, p.mpeg2, p.scan, matrix, p.qs,
-                                          block, interleaveMask, oddify, sat, pos, wrapped) != 0)
-        return -1;
-      if (mismatch) MismatchControl(block, 63 + (63 & interleaveMask), sat);
+      const int r = interleave
+                        ? ReadAcCoefficients<Form, false, true>(bc, p.nonIntraTable, p.nonIntraFast, p.mpeg2,
+                                                                p.scan, matrix, scale, block, oddify, sat,
+                                                                pos, wrapped)
+                        : ReadAcCoefficients<Form, false, false>(bc, p.nonIntraTable, p.nonIntraFast, p.mpeg2,
+                                                                 p.scan, matrix, scale, block, oddify, sat,
+                                                                 pos, wrapped);
+      if (r != 0) return -1;
+      if (mismatch) MismatchControl(block, interleave ? 63 + 56 : 63, sat);
       if constexpr (Form::kLowFrequencyFlags)
         flags |= static_cast<uint32_t>(pos <= 9 && !(wrapped & 64)) << (31 - k);
     }

@@ -5,8 +5,8 @@
 #include "engine/bit_reader.h"
 #include "engine/chunk_buffer.h"
 #include "engine/edit_index.h"
-#include "engine/headers/headers.h"
 #include "engine/navigation.h"
+#include "engine/scan_step.h"
 #include "engine/source_adapter.h"
 #include "engine/start_code.h"
 #include "platform/allocation.h"
@@ -19,73 +19,13 @@ namespace orv {
 // clock and where it stopped.
 struct EditScanState {
   VideoStream* copy;
-  double clock;            // the running stream time
-  double pictureTime;      // the clock at the pending picture's header
+  ScanWalk walk;           // the clock and the pending picture
   bool sequenceSeen;       // the first sequence header was taken
-  bool headerPending;      // a picture header was parsed and its first slice not met yet
-  bool skipping;           // after a picture's first slice: up to the next picture, sequence or GOP
   bool resumeKnown;        // `resume` holds the position of the next start code to take
   StreamPosition resume;
 };
 
 namespace {
-
-// The copy starts as a stream that has seen nothing, as the plain scan's
-// copy does; it decodes nothing and owns nothing.
-void ForgetPictureState(VideoStream* copy) {
-  copy->sequenceHeaderCount = 0;
-  copy->pictureHeaderCount = 0;
-  copy->pictureCount = 0;
-  copy->intraPictureCount = 0;
-  copy->predictedPictureCount = 0;
-  copy->secondField = 0;
-  copy->skipSecondField = 0;
-  copy->firstFieldStructure = 0;
-  copy->codingTypeNow = 0;
-  copy->codingTypeBefore = 0;
-  copy->temporalReferenceNow = 0;
-  copy->temporalReferenceBefore = 0;
-  copy->storeWidth = 0;
-  copy->storeHeight = 0;
-  copy->storeReduceCoefficient = 0;
-  copy->storeChromaFormat = 0;
-  copy->anchorTime = 0.0;
-  copy->anchorTemporalReference = 0;
-  copy->lastOutputTime = 0.0;
-  copy->repeatField = 0;
-  copy->pendingRepeatHalves = 0;
-  copy->dataEndedOnce = 0;
-  copy->chunkTimeTaken = 0;
-  copy->pendingTimeValid = 0;
-  std::memset(&copy->groupOfPictures, 0, sizeof copy->groupOfPictures);
-  for (VideoFrame*& frame : copy->frames) frame = nullptr;
-  copy->forwardReference = nullptr;
-  copy->backwardReference = nullptr;
-  copy->currentFrame = nullptr;
-  copy->outputFrame = nullptr;
-  copy->binFrame = nullptr;
-  copy->editScan = nullptr;
-  // The table is written through the stream's own record, never the copy's.
-  copy->index.firstFrame = nullptr;
-  copy->index.decodeNumber = nullptr;
-  copy->index.time = nullptr;
-  copy->index.seqHeaderPos = nullptr;
-  copy->index.quantMatrixPos = nullptr;
-  copy->index.picturePos = nullptr;
-  copy->index.gopPos = nullptr;
-  copy->index.editPictureType = nullptr;
-  copy->index.editDisplayOrder = nullptr;
-  copy->index.editRestartPicture = nullptr;
-}
-
-bool EndsSkip(int code) {
-  return code == kPictureStartCode || code == kSequenceHeaderCode || code == kGroupStartCode ||
-         code == kSequenceEndCode;
-}
-
-bool SequenceUsable(const VideoStream* s) {
-  return s->horizontalSize > 0 && s->verticalSize > 0 && s->chromaFormat >= 1 && s->chromaFormat <= 3;
-}
 
 struct Scan {
   EditScanState* state;
@@ -98,70 +38,12 @@ struct Scan {
 bool TakeStartCode(Scan& scan, int code) {
   EditScanState& st = *scan.state;
   VideoStream* s = st.copy;
-  BitReader* reader = s->reader;
-  if (st.skipping && !EndsSkip(code)) return true;
-  st.skipping = false;
-  switch (code) {
-    case kSequenceHeaderCode:
-      RecordIndexUnit(scan.table, s, code);
-      ParseSequenceHeader(s);
-      s->sequenceScalableExtension.scalableExtensionPresent = 0;
-      s->secondField = 0;
-      s->skipSecondField = 0;
-      return true;
-    case kExtensionStartCode: {
-      RecordIndexUnit(scan.table, s, code);
-      const int id = int(PeekBits(reader, 4));
-      if (id == kSequenceExtensionId || id == kPictureCodingExtensionId) ParseExtension(s);
-      if (s->repeatField != 0) {
-        st.clock += double(s->repeatField) * s->framePeriod * 0.5;
-        s->repeatField = 0;
-      }
-      return true;
-    }
-    case kGroupStartCode:
-      RecordIndexUnit(scan.table, s, code);
-      ParseGopHeader(s);  // for its closed_gop flag
-      return true;
-    case kPictureStartCode:
-      RecordIndexUnit(scan.table, s, code);
-      s->chunkTimeTaken = 0;
-      s->pendingTimeValid = 0;
-      s->currentTime = st.clock;
-      if (RefillBitReader(reader) == ErrEndOfData) return false;
-      st.clock = s->currentTime;
-      SetFramePeriod(s);
-      ParsePictureHeader(s);
-      st.pictureTime = st.clock;
-      st.headerPending = true;
-      return true;
-    case kSequenceEndCode:
-      return false;
-    default:
-      break;
+  const ScanStep step = TakeScanStartCode(s, scan.table, st.walk, code, ScanStepOptions{true}, &scan.memoryResult);
+  if (step == ScanStep::kNewPicture &&
+      RecordEditPicture(scan.table, s->pictureCount, s->pictureCodingType, s->groupOfPictures.closedGop != 0) != 0) {
+    scan.memoryResult = ErrNoMemory;
   }
-  if (!IsSliceStartCode(code) || !st.headerPending) return true;
-
-  // The first slice of a picture: counted as the decode loops count it.
-  st.headerPending = false;
-  st.skipping = true;
-  const int type = s->pictureCodingType;
-  if (type < 1 || type > 4 || s->pictureCorrupt || s->sequenceCorrupt || !SequenceUsable(s)) return true;
-  const bool field = s->pictureStructure == 1 || s->pictureStructure == 2;
-  if (s->secondField && field && s->pictureStructure != s->firstFieldStructure) {
-    s->secondField = 0;  // the pair is complete
-  } else {
-    if (field) s->firstFieldStructure = s->pictureStructure;
-    if (s->pictureCount == INT32_MAX) return false;  // no decode number left to give
-    const int32_t d = ++s->pictureCount;
-    if (RecordIndexPicture(scan.table, d, type, st.pictureTime) != 0) scan.memoryResult = ErrNoMemory;
-    if (RecordEditPicture(scan.table, d, type, s->groupOfPictures.closedGop != 0) != 0) {
-      scan.memoryResult = ErrNoMemory;
-    }
-    s->secondField = field ? 1 : 0;
-  }
-  if (s->secondField == 0) st.clock += s->framePeriod;
-  return true;
+  return step != ScanStep::kEnded;
 }
 
 bool LimitReached(const IndexTable* table, int limit) { return limit <= 0 || table->editFrameCount >= limit; }
@@ -210,7 +92,7 @@ EditScanState* NewScanState(VideoStream* stream) {
     return nullptr;
   }
   std::memcpy(static_cast<void*>(st->copy), stream, sizeof(VideoStream));
-  ForgetPictureState(st->copy);
+  ForgetScanPictureState(st->copy);
   return st;
 }
 
@@ -278,7 +160,7 @@ int ScanStreamForIndexEdit(VideoStream* stream, IndexTable* table, int limit) {
   }
   if (result == 0 && copy->pictureCount > 0) {
     FinishEditRecords(table);
-    FinishIndexTable(table, copy, copy->pictureCount, st->clock, stream);
+    FinishIndexTable(table, copy, copy->pictureCount, st->walk.clock, stream);
   } else {
     table->indexed = 0;  // no picture, or entries lost: not complete
   }

@@ -352,6 +352,17 @@ TEST(CoefficientTables, FastEntriesAgreeWithTheTwoLevelLookup) {
   for (int t = 2; t < 4; ++t) {
     const orv::VlcEntry* table = orv::CoefficientVlcTables[t];
     const int32_t* fast = c::FastRunLevelEntries(table);
+    // The non-intra entries differ only in holding 2 x level + sign(level).
+    const int32_t* inter = c::FastInterRunLevelEntries(table);
+    for (uint32_t w = 0; w < (1u << c::kFastBits); ++w) {
+      const int32_t e = fast[w], f = inter[w];
+      ASSERT_EQ(f & 0xffff, e & 0xffff) << "table " << t << " window " << w;
+      const int level = c::FastLevel(e);
+      ASSERT_EQ(c::FastLevel(f), (e & c::kFastKindMask) == c::kFastCoefficient
+                                     ? 2 * level + (level > 0) - (level < 0)
+                                     : level)
+          << "table " << t << " window " << w;
+    }
     int fastWindows = 0;
     for (uint32_t prefix = 0; prefix < (1u << c::kFastBits); ++prefix) {
       const int32_t e = fast[prefix];
@@ -385,6 +396,8 @@ TEST(CoefficientTables, FastEntriesAgreeWithTheTwoLevelLookup) {
   // Any other table goes entirely through the two-level lookup.
   const int32_t* other = c::FastRunLevelEntries(orv::CoefficientVlcTables[0]);
   for (uint32_t w = 0; w < (1u << c::kFastBits); ++w) ASSERT_EQ(other[w] & c::kFastKindMask, c::kFastSlow);
+  const int32_t* otherInter = c::FastInterRunLevelEntries(orv::CoefficientVlcTables[0]);
+  for (uint32_t w = 0; w < (1u << c::kFastBits); ++w) ASSERT_EQ(otherInter[w] & c::kFastKindMask, c::kFastSlow);
 }
 
 // Both clears zero exactly the blocks asked for, wherever the area lies.
