@@ -28,12 +28,12 @@ void WriteJpegDqt(std::vector<uint8_t>& out, int id) {
   for (int k = 0; k < 64; ++k) out.push_back(JpegQuantSteps[id][ScanTables[kZigzagScan][k]]);
 }
 
-void WriteJpegDht(std::vector<uint8_t>& out, const JpegHuffmanSpec& spec, int tableClass, int id) {
-  const int bytes = 16 + spec.valueCount;
+void WriteJpegDht(std::vector<uint8_t>& out, const JpegHuffmanTable& table, int tableClass, int id) {
+  const int bytes = 16 + table.valueCount;
   out.insert(out.end(), {0xFF, 0xC4});
   Put16(out, 2 + 1 + bytes);
   out.push_back(uint8_t(tableClass << 4 | id));
-  out.insert(out.end(), spec.bytes, spec.bytes + bytes);
+  out.insert(out.end(), table.bytes, table.bytes + bytes);
 }
 
 void WriteJpegSof0(std::vector<uint8_t>& out, int width, int height, int chromaFormat) {
@@ -137,10 +137,10 @@ int EncodeJpegFrame(const VideoFrame* frame, std::vector<uint8_t>& out) {
   out.insert(out.end(), kJfifHeader, kJfifHeader + sizeof kJfifHeader);
   WriteJpegDqt(out, 0);
   WriteJpegDqt(out, 1);
-  WriteJpegDht(out, JpegHuffmanSpecs[0], 0, 0);
-  WriteJpegDht(out, JpegHuffmanSpecs[1], 0, 1);
-  WriteJpegDht(out, JpegHuffmanSpecs[2], 1, 0);
-  WriteJpegDht(out, JpegHuffmanSpecs[3], 1, 1);
+  WriteJpegDht(out, JpegHuffmanTables[0], 0, 0);
+  WriteJpegDht(out, JpegHuffmanTables[1], 0, 1);
+  WriteJpegDht(out, JpegHuffmanTables[2], 1, 0);
+  WriteJpegDht(out, JpegHuffmanTables[3], 1, 1);
   WriteJpegSof0(out, width, height, cf);
   WriteJpegSos(out);
 

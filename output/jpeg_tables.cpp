@@ -70,13 +70,13 @@ constexpr uint8_t kAcChroma[16 + 162] = {
 
 // Canonical code assignment: within a length the values take consecutive
 // codes in their listed order; the code doubles from one length to the next.
-constexpr JpegHuffmanEncodeTable BuildEncodeTable(const uint8_t* spec) {
+constexpr JpegHuffmanEncodeTable BuildEncodeTable(const uint8_t* table) {
   JpegHuffmanEncodeTable t{0, 0, {}};
   uint32_t code = 0;
   int k = 16;
   for (int length = 1; length <= 16; ++length) {
-    for (int i = 0; i < spec[length - 1]; ++i, ++k, ++code) {
-      const int value = spec[k];
+    for (int i = 0; i < table[length - 1]; ++i, ++k, ++code) {
+      const int value = table[k];
       t.codes[value] = code << 8 | uint32_t(length);
       if (value > t.maxValue) t.maxValue = value;
     }
@@ -129,7 +129,7 @@ const ReciprocalTables& Reciprocals() {
 const QuantTable JpegQuantTables = Transpose(false);
 const QuantTable JpegQuantSteps = Transpose(true);
 
-const JpegHuffmanSpec JpegHuffmanSpecs[4] = {
+const JpegHuffmanTable JpegHuffmanTables[4] = {
     {kDcLuma, 12}, {kDcChroma, 12}, {kAcLuma, 162}, {kAcChroma, 162}};
 
 const JpegHuffmanEncodeTable JpegHuffmanEncodeTables[4] = {kEncodeTables[0], kEncodeTables[1],

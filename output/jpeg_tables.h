@@ -1,6 +1,6 @@
 // Constant tables of the baseline JPEG encoder: the quantisation tables and
-// Huffman specifications of ISO/IEC 10918-1 Annex K, the encode tables made
-// from those specifications, and the reciprocals the quantiser multiplies by.
+// Huffman tables of ISO/IEC 10918-1 Annex K, the encode tables made
+// from them, and the reciprocals the quantiser multiplies by.
 //
 // The encode tables are built at compile time, so there is nothing to build
 // at run time and nothing a first save could race on; the reciprocals are a
@@ -22,16 +22,16 @@ extern const QuantTable JpegQuantTables;
 // Column order like JpegQuantTables.
 extern const QuantTable JpegQuantSteps;
 
-// A Huffman specification in DHT form: 16 code counts per length, then the
+// A Huffman table in DHT form: 16 code counts per length, then the
 // values in code order.
-struct JpegHuffmanSpec {
+struct JpegHuffmanTable {
   const uint8_t* bytes;
   int valueCount;  // 12 for DC, 162 for AC
 };
 
 // Annex K Tables K.3 (DC luminance), K.4 (DC chrominance), K.5 (AC
 // luminance), K.6 (AC chrominance).
-extern const JpegHuffmanSpec JpegHuffmanSpecs[4];
+extern const JpegHuffmanTable JpegHuffmanTables[4];
 
 // value -> code << 8 | code length, 0 for a value without a code.
 struct JpegHuffmanEncodeTable {

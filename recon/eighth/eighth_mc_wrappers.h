@@ -32,7 +32,7 @@ struct Component {
   ResidualMap field;
 };
 
-struct TermSpec {
+struct TermPlan {
   const VideoFrame* ref;
   int64_t offset;  // the term's source at the macroblock's first row
   int fx, fy;
@@ -58,11 +58,11 @@ inline const VideoFrame* ForwardByRule(const SliceContext* c, int select) {
   return UsesCurrentFrame(c, select) ? FirstField(c) : Forward(c);
 }
 
-inline TermSpec FrameTerm(const VideoFrame* ref, int32_t offset, const int32_t* frac) {
-  return TermSpec{ref, offset, frac[0] & 15, frac[1] & 15};
+inline TermPlan FrameTerm(const VideoFrame* ref, int32_t offset, const int32_t* frac) {
+  return TermPlan{ref, offset, frac[0] & 15, frac[1] & 15};
 }
-inline TermSpec FieldTerm(const VideoFrame* ref, int32_t offset, const int32_t* frac, int select) {
-  return TermSpec{ref, offset, frac[0] & 15, (select + 2 * (frac[1] & 7)) & 15};
+inline TermPlan FieldTerm(const VideoFrame* ref, int32_t offset, const int32_t* frac, int select) {
+  return TermPlan{ref, offset, frac[0] & 15, (select + 2 * (frac[1] & 7)) & 15};
 }
 
 inline McPlane PlaneOf(const VideoFrame* f, bool chroma) {
@@ -74,10 +74,10 @@ inline McPlane PlaneOf(const VideoFrame* f, bool chroma) {
 inline constexpr int16_t kNoResidual[64] = {};
 
 // Predicts the macroblock's component at dst from kTerms terms per row
-// group; rows below `split` take specs[0 .. kTerms), the rest the following
+// group; rows below `split` take plans[0 .. kTerms), the rest the following
 // kTerms. residual NULL means none (skipped copy).
 template <const Component& K, int kTerms>
-void Run(SliceContext* c, const TermSpec* specs, int32_t dst, bool fieldPicture, int split, const int16_t* residual) {
+void Run(SliceContext* c, const TermPlan* plans, int32_t dst, bool fieldPicture, int split, const int16_t* residual) {
   constexpr int kUnit = K.chroma ? 2 : 1;
   constexpr int kComps = K.chroma ? 2 : 1;
   const VideoFrame* cur = Current(c);
@@ -98,7 +98,7 @@ void Run(SliceContext* c, const TermSpec* specs, int32_t dst, bool fieldPicture,
     const int first = g == 0 ? 0 : split;
     const int groupRows = g == 0 ? split : rows - split;
     for (int i = 0; i < kTerms; ++i) {
-      const TermSpec& s = specs[g * kTerms + i];
+      const TermPlan& s = plans[g * kTerms + i];
       if (s.ref == nullptr) return;
       const McPlane plane = PlaneOf(s.ref, K.chroma);
       if (plane.data == nullptr || plane.stride <= 0) return;
@@ -128,17 +128,17 @@ void Run(SliceContext* c, const TermSpec* specs, int32_t dst, bool fieldPicture,
 template <const Component& K>
 void FieldFwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* frac) {
   const int sel = Select(c, 0, 0);
-  const TermSpec t[1] = {FieldTerm(ForwardByRule(c, sel), offset, frac, sel)};
+  const TermPlan t[1] = {FieldTerm(ForwardByRule(c, sel), offset, frac, sel)};
   Run<K, 1>(c, t, dst, true, K.fieldRows, c->residual);
 }
 template <const Component& K>
 void FieldBwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* frac) {
-  const TermSpec t[1] = {FieldTerm(Backward(c), offset, frac, Select(c, 0, 1))};
+  const TermPlan t[1] = {FieldTerm(Backward(c), offset, frac, Select(c, 0, 1))};
   Run<K, 1>(c, t, dst, true, K.fieldRows, c->residual);
 }
 template <const Component& K>
 void FieldBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  const TermSpec t[2] = {FieldTerm(Forward(c), offsets[0], frac, Select(c, 0, 0)),
+  const TermPlan t[2] = {FieldTerm(Forward(c), offsets[0], frac, Select(c, 0, 0)),
                          FieldTerm(Backward(c), offsets[1], frac + 2, Select(c, 0, 1))};
   Run<K, 2>(c, t, dst, true, K.fieldRows, c->residual);
 }
@@ -147,8 +147,8 @@ void FieldBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int3
 // second. The chroma of 4:2:0 (one row per half at this scale) mixes both
 // vectors in every row instead.
 template <const Component& K>
-void Field16x8(SliceContext* c, const TermSpec& upper, const TermSpec& lower, int32_t dst) {
-  const TermSpec t[2] = {upper, lower};
+void Field16x8(SliceContext* c, const TermPlan& upper, const TermPlan& lower, int32_t dst) {
+  const TermPlan t[2] = {upper, lower};
   if (K.fieldRows == 2) {
     Run<K, 2>(c, t, dst, true, K.fieldRows, c->residual);
   } else {
@@ -169,7 +169,7 @@ void Field16x8Bwd(SliceContext* c, const int32_t* offsets, int32_t dst, const in
 // Offsets and pairs: forward upper, backward upper, forward lower, backward lower.
 template <const Component& K>
 void Field16x8Bidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  const TermSpec t[4] = {FieldTerm(Forward(c), offsets[0], frac, Select(c, 0, 0)),
+  const TermPlan t[4] = {FieldTerm(Forward(c), offsets[0], frac, Select(c, 0, 0)),
                          FieldTerm(Backward(c), offsets[1], frac + 2, Select(c, 0, 1)),
                          FieldTerm(Forward(c), offsets[2], frac + 4, Select(c, 1, 0)),
                          FieldTerm(Backward(c), offsets[3], frac + 6, Select(c, 1, 1))};
@@ -184,19 +184,19 @@ void Field16x8Bidir(SliceContext* c, const int32_t* offsets, int32_t dst, const 
 template <const Component& K>
 void FieldDualPrime(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
   const int parity = CurrentFieldParity(c) & 1;
-  const TermSpec t[2] = {FieldTerm(Forward(c), offsets[0], frac, parity),
+  const TermPlan t[2] = {FieldTerm(Forward(c), offsets[0], frac, parity),
                          FieldTerm(Forward(c), offsets[1], frac + 2, 1 - parity)};
   Run<K, 2>(c, t, dst, true, K.fieldRows, c->residual);
 }
 
 template <const Component& K>
 void CopySkippedField(SliceContext* c, int32_t dst) {
-  const TermSpec t[1] = {TermSpec{Forward(c), dst, 0, 0}};
+  const TermPlan t[1] = {TermPlan{Forward(c), dst, 0, 0}};
   Run<K, 1>(c, t, dst, true, K.fieldRows, nullptr);
 }
 template <const Component& K>
 void AddZeroMvField(SliceContext* c, int32_t dst) {
-  const TermSpec t[1] = {TermSpec{Forward(c), dst, 0, 0}};
+  const TermPlan t[1] = {TermPlan{Forward(c), dst, 0, 0}};
   Run<K, 1>(c, t, dst, true, K.fieldRows, c->residual);
 }
 
@@ -204,17 +204,17 @@ void AddZeroMvField(SliceContext* c, int32_t dst) {
 
 template <const Component& K>
 void FrameFwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* frac) {
-  const TermSpec t[1] = {FrameTerm(Forward(c), offset, frac)};
+  const TermPlan t[1] = {FrameTerm(Forward(c), offset, frac)};
   Run<K, 1>(c, t, dst, false, K.frameRows, c->residual);
 }
 template <const Component& K>
 void FrameBwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* frac) {
-  const TermSpec t[1] = {FrameTerm(Backward(c), offset, frac)};
+  const TermPlan t[1] = {FrameTerm(Backward(c), offset, frac)};
   Run<K, 1>(c, t, dst, false, K.frameRows, c->residual);
 }
 template <const Component& K>
 void FrameBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  const TermSpec t[2] = {FrameTerm(Forward(c), offsets[0], frac), FrameTerm(Backward(c), offsets[1], frac + 2)};
+  const TermPlan t[2] = {FrameTerm(Forward(c), offsets[0], frac), FrameTerm(Backward(c), offsets[1], frac + 2)};
   Run<K, 2>(c, t, dst, false, K.frameRows, c->residual);
 }
 // Field prediction in a frame picture: a frame row of this scale mixes both
@@ -222,7 +222,7 @@ void FrameBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int3
 template <const Component& K>
 void FrameFieldOneDirection(SliceContext* c, const VideoFrame* ref, int direction, const int32_t* offsets, int32_t dst,
                             const int32_t* frac) {
-  const TermSpec t[2] = {FieldTerm(ref, offsets[0], frac, Select(c, 0, direction)),
+  const TermPlan t[2] = {FieldTerm(ref, offsets[0], frac, Select(c, 0, direction)),
                          FieldTerm(ref, offsets[1], frac + 2, Select(c, 1, direction))};
   Run<K, 2>(c, t, dst, false, K.frameRows, c->residual);
 }
@@ -237,7 +237,7 @@ void FrameFieldBwd(SliceContext* c, const int32_t* offsets, int32_t dst, const i
 // Offsets and pairs: forward top, backward top, forward bottom, backward bottom.
 template <const Component& K>
 void FrameFieldBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  const TermSpec t[4] = {FieldTerm(Forward(c), offsets[0], frac, Select(c, 0, 0)),
+  const TermPlan t[4] = {FieldTerm(Forward(c), offsets[0], frac, Select(c, 0, 0)),
                          FieldTerm(Backward(c), offsets[1], frac + 2, Select(c, 0, 1)),
                          FieldTerm(Forward(c), offsets[2], frac + 4, Select(c, 1, 0)),
                          FieldTerm(Backward(c), offsets[3], frac + 6, Select(c, 1, 1))};
@@ -248,19 +248,19 @@ void FrameFieldBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const
 template <const Component& K>
 void FrameDualPrime(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
   const VideoFrame* f = Forward(c);
-  const TermSpec t[4] = {FieldTerm(f, offsets[0], frac, 0), FieldTerm(f, offsets[1], frac + 2, 1),
+  const TermPlan t[4] = {FieldTerm(f, offsets[0], frac, 0), FieldTerm(f, offsets[1], frac + 2, 1),
                          FieldTerm(f, offsets[2], frac + 4, 1), FieldTerm(f, offsets[3], frac + 6, 0)};
   Run<K, 4>(c, t, dst, false, K.frameRows, c->residual);
 }
 
 template <const Component& K>
 void CopySkippedFrame(SliceContext* c, int32_t dst) {
-  const TermSpec t[1] = {TermSpec{Forward(c), dst, 0, 0}};
+  const TermPlan t[1] = {TermPlan{Forward(c), dst, 0, 0}};
   Run<K, 1>(c, t, dst, false, K.frameRows, nullptr);
 }
 template <const Component& K>
 void AddZeroMvFrame(SliceContext* c, int32_t dst) {
-  const TermSpec t[1] = {TermSpec{Forward(c), dst, 0, 0}};
+  const TermPlan t[1] = {TermPlan{Forward(c), dst, 0, 0}};
   Run<K, 1>(c, t, dst, false, K.frameRows, c->residual);
 }
 
