@@ -348,12 +348,7 @@ Next DecidePicture(Loop& loop) {
   if (!ToTarget(loop) && s->seekResync && !firstPart &&
       s->temporalReferenceNow != s->temporalReferenceBefore) {
     wanted = false;
-    s->forwardReference = nullptr;
-    s->backwardReference = nullptr;
-    s->currentFrame = nullptr;
-    s->outputFrame = nullptr;
-    s->secondField = 0;
-    s->skipSecondField = 0;
+    ClearReferences(s);
   }
 
   if (!wanted) {

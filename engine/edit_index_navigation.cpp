@@ -17,24 +17,6 @@ namespace orv {
 
 namespace {
 
-// 2^31: the first value a 32-bit count cannot hold.
-constexpr double kCountLimit = 2147483648.0;
-
-// A restart at the stream start: everything is counted again from the first
-// picture, as a fresh stream counts it.
-int RestartAtStreamStart(VideoStream* stream) {
-  const double start = 0.0;
-  const int result = SeekSourceRate(stream, &start);
-  if (result != 0) return result;
-  stream->pictureCount = 0;
-  stream->intraPictureCount = 0;
-  stream->predictedPictureCount = 0;
-  stream->currentTime = 0.0;
-  stream->chunkTimeTaken = 0;
-  stream->pendingTimeValid = 0;
-  stream->state = StreamStateDecoding;
-  return 0;
-}
 
 // The first sequence header, when none has been parsed yet, taken from the
 // stream start: an Edit scan leaves the reader wherever it stopped, and a
@@ -123,24 +105,13 @@ int SeekUnindexedEdit(VideoStream* stream, const void* value, int kind) {
   IndexTable& table = stream->index;
   if (table.indexed != 1 && table.prescan == 1) DiscardPartialIndexTable(&table);
 
-  int sought = ErrSeekRead;
-  switch (SeekKind(kind)) {
-    case SeekKind::kRate: sought = SeekSourceRate(stream, static_cast<const double*>(value)); break;
-    case SeekKind::kTime: sought = SeekSourceTime(stream, static_cast<const double*>(value)); break;
-    case SeekKind::kAbsolute: sought = SeekSourceAbsolute(stream, static_cast<const StreamPosition*>(value)); break;
-  }
+  const int sought = SeekSource(stream, value, kind);
   if (sought != 0) return sought;
   if (RefillBitReaderNoJump(stream->reader) == -1) return ErrSeekRead;
   double rel = 0.0;
   const int relResult = CallSourceGetRelativePosition(stream->source, stream->decoderId, 0, &rel);
   const double frames = table.frameCount != 0 ? double(table.frameCount) : double(EstimateFrameCount(stream));
-  const double estimate = frames * rel;
-  int32_t before = 0;
-  if (estimate >= kCountLimit) {
-    before = INT32_MAX;
-  } else if (estimate >= 0.0) {
-    before = int32_t(estimate);
-  }
+  const int32_t before = CountAfterSeek(frames, rel);
   stream->pictureCount = before;
   stream->currentTime = double(before) * stream->framePeriod;
 

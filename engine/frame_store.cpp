@@ -10,6 +10,8 @@ namespace {
 
 int32_t RoundUp(int64_t value, int64_t multiple) { return int32_t((value + multiple - 1) / multiple * multiple); }
 
+}  // namespace
+
 void ClearReferences(VideoStream* stream) {
   stream->forwardReference = nullptr;
   stream->backwardReference = nullptr;
@@ -19,8 +21,6 @@ void ClearReferences(VideoStream* stream) {
   stream->secondField = 0;
   stream->skipSecondField = 0;
 }
-
-}  // namespace
 
 void FreeFrameStore(VideoStream* stream) {
   for (VideoFrame*& frame : stream->frames) {

@@ -26,6 +26,9 @@ bool FrameStoreWillBeRemade(const VideoStream* stream);
 // Frees the working frames and clears every pointer to them.
 void FreeFrameStore(VideoStream* stream);
 
+// No reference, current or output frame, and no field pair under way.
+void ClearReferences(VideoStream* stream);
+
 // True when all three working frames exist.
 bool FrameStoreReady(const VideoStream* stream);
 

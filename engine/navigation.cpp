@@ -8,6 +8,7 @@
 #include "engine/bit_reader.h"
 #include "engine/chunk_buffer.h"
 #include "engine/decode_loop.h"
+#include "engine/frame_store.h"
 #include "engine/headers/headers.h"
 #include "engine/index_table.h"
 #include "engine/source_adapter.h"
@@ -34,12 +35,7 @@ void ClearWorkingPictures(VideoStream* stream) {
     frame->displayNumber = 0;
     frame->decodeNumber = 0;
   }
-  stream->forwardReference = nullptr;
-  stream->backwardReference = nullptr;
-  stream->currentFrame = nullptr;
-  stream->outputFrame = nullptr;
-  stream->secondField = 0;
-  stream->skipSecondField = 0;
+  ClearReferences(stream);
   // Nothing of the position left behind carries over: no resynchronisation
   // under way, no end of data already met, no repeated field to count, no
   // frame to date the next ones from (display order dates them by their
@@ -52,6 +48,20 @@ void ClearWorkingPictures(VideoStream* stream) {
   stream->lastOutputNumber = 0;
   stream->anchorTime = 0.0;
   stream->anchorTemporalReference = UINT32_MAX;
+}
+
+int RestartAtStreamStart(VideoStream* stream) {
+  const double start = 0.0;
+  const int result = SeekSourceRate(stream, &start);
+  if (result != 0) return result;
+  stream->pictureCount = 0;
+  stream->intraPictureCount = 0;
+  stream->predictedPictureCount = 0;
+  stream->currentTime = 0.0;
+  stream->chunkTimeTaken = 0;
+  stream->pendingTimeValid = 0;
+  stream->state = StreamStateDecoding;
+  return 0;
 }
 
 namespace {
@@ -91,22 +101,6 @@ bool RestoreEntryHeaders(VideoStream* stream, const IndexRestartPoint& point) {
   }
   // The chunk now begins at the entry's picture start code.
   return ReadChunkAt(stream, point.picture);
-}
-
-// Counters for a restart at the stream start: everything is counted again
-// from the first picture, as a fresh stream counts it.
-int RestartAtStreamStart(VideoStream* stream) {
-  const double start = 0.0;
-  const int result = SeekSourceRate(stream, &start);
-  if (result != 0) return result;
-  stream->pictureCount = 0;
-  stream->intraPictureCount = 0;
-  stream->predictedPictureCount = 0;
-  stream->currentTime = 0.0;
-  stream->chunkTimeTaken = 0;
-  stream->pendingTimeValid = 0;
-  stream->state = StreamStateDecoding;
-  return 0;
 }
 
 // Restart for `frameNumber` (at the entry displayed at or before it, or at

@@ -38,6 +38,11 @@ void MarkStreamIdle(VideoStream* stream);
 // out to date the next ones from, and no temporal-reference anchor.
 void ClearWorkingPictures(VideoStream* stream);
 
+// Puts the source back at the stream start and counts everything again from
+// the first picture, as a fresh stream counts it; the stream is left marked
+// busy. Returns 0, or the source's error when it cannot seek there.
+int RestartAtStreamStart(VideoStream* stream);
+
 // Puts the source at index entry `entry` and restores what is in force
 // there: the sequence header with its sequence extension, the quantiser
 // matrix extension when one is recorded, and the chunk that begins at the

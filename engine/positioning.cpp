@@ -72,15 +72,6 @@ int Resynchronise(VideoStream* stream, int fallback) {
   return HandOutAfterSeek(stream);
 }
 
-int SeekSource(VideoStream* stream, const void* value, int kind) {
-  switch (SeekKind(kind)) {
-    case SeekKind::kRate: return SeekSourceRate(stream, static_cast<const double*>(value));
-    case SeekKind::kTime: return SeekSourceTime(stream, static_cast<const double*>(value));
-    case SeekKind::kAbsolute: return SeekSourceAbsolute(stream, static_cast<const StreamPosition*>(value));
-  }
-  return ErrSeekRead;
-}
-
 int SeekUnindexed(VideoStream* stream, const void* value, int kind) {
   const int first = DecodeFirstHeaders(stream);
   if (first != 0) return first;
@@ -101,10 +92,7 @@ int SeekUnindexed(VideoStream* stream, const void* value, int kind) {
   // The frames decoded from here on are numbered from this estimate. The
   // source's answer is not trusted to be a share of the stream.
   const double frames = table.frameCount != 0 ? double(table.frameCount) : double(EstimateFrameCount(stream));
-  const double share = rel > 1.0 ? 1.0 : rel;  // NaN and negative answers fail the test below
-  int32_t before = 0;
-  if (!TruncateToCount(frames * share, &before)) before = 0;
-  if (before > kMaxCountOnSeek) before = kMaxCountOnSeek;
+  const int32_t before = CountAfterSeek(frames, rel);
   stream->pictureCount = before;
   stream->currentTime = double(before) * stream->framePeriod;
   const int result = Resynchronise(stream, relResult);
@@ -124,6 +112,13 @@ int RunMarkedBusy(VideoStream* stream, const void* value, int kind) {
 }
 
 }  // namespace
+
+int32_t CountAfterSeek(double frames, double relativePosition) {
+  const double share = relativePosition > 1.0 ? 1.0 : relativePosition;  // NaN and negative answers fail below
+  int32_t before = 0;
+  if (!TruncateToCount(frames * share, &before)) before = 0;
+  return before > kMaxCountOnSeek ? kMaxCountOnSeek : before;
+}
 
 bool FrameNumberForRate(const VideoStream* stream, double rate, int32_t* frameNumber) {
   return TruncateToCount(double(stream->index.frameCount) * rate + 1.0, frameNumber);
@@ -145,6 +140,15 @@ int SeekToPosition(VideoStream* stream, const void* value, int kind) {
     return JumpToFrame(stream, frameNumber);
   }
   return SeekUnindexed(stream, value, kind);
+}
+
+int SeekSource(VideoStream* stream, const void* value, int kind) {
+  switch (SeekKind(kind)) {
+    case SeekKind::kRate: return SeekSourceRate(stream, static_cast<const double*>(value));
+    case SeekKind::kTime: return SeekSourceTime(stream, static_cast<const double*>(value));
+    case SeekKind::kAbsolute: return SeekSourceAbsolute(stream, static_cast<const StreamPosition*>(value));
+  }
+  return ErrSeekRead;
 }
 
 // --- Exports --------------------------------------------------------------------------

@@ -30,6 +30,16 @@ enum class SeekKind : int { kRate = 1, kTime = 2, kAbsolute = 3 };
 // unknown kind.
 int SeekToPosition(VideoStream* stream, const void* value, int kind);
 
+// Hands a seek of `kind` (a SeekKind) to the source; ErrSeekRead for any
+// other kind.
+int SeekSource(VideoStream* stream, const void* value, int kind);
+
+// The decode counter an unindexed seek starts from: the share of `frames` the
+// source's relative position names, truncated, with untrusted answers (NaN,
+// negative, above 1) made safe and the result kept far below the 32-bit limit
+// so the loops can count on from it.
+int32_t CountAfterSeek(double frames, double relativePosition);
+
 // Display frame number for a rate or a time over a complete index table,
 // trunc(frames x rate + 1) and trunc(frame rate x seconds + 1). False when
 // the value cannot name a frame of a 32-bit count (the jump then answers

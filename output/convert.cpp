@@ -110,16 +110,11 @@ ConversionFootprint MeasureConversion(ConversionFamily family, int chromaFormat,
   return f;
 }
 
-namespace {
-
-// The rows and bytes of a plane that a kernel reads must lie in it.
 bool PlaneCovers(const VideoPlane& plane, int64_t rows, int64_t rowBytes) {
   if (rows <= 0 || rowBytes <= 0) return true;
   if (!plane.data || plane.stride <= 0 || plane.size <= 0 || rowBytes > plane.stride) return false;
   return (rows - 1) * int64_t(plane.stride) + rowBytes <= int64_t(plane.size);
 }
-
-}  // namespace
 
 int ConvertVideoFrame(const VideoFrame* frame, int format, void* dst0, void* dst1, void* dst2,
                       int pitch, int dstHeight, int flags) {

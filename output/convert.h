@@ -107,6 +107,10 @@ struct ConversionFootprint {
 ConversionFootprint MeasureConversion(ConversionFamily family, int chromaFormat, bool fieldChroma,
                                       int width, int height, int lumaStride, int pitch);
 
+// The rows and bytes of a plane that a reader touches lie in it (nothing to
+// read is always covered).
+bool PlaneCovers(const VideoPlane& plane, int64_t rows, int64_t rowBytes);
+
 // The checked conversion behind the exports. dstHeight > 0 also bounds the
 // rows of dst0 (orvConvertVideoFrame's buffer); 0 leaves them to the caller.
 int ConvertVideoFrame(const VideoFrame* frame, int format, void* dst0, void* dst1, void* dst2,

@@ -6,18 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "output/convert.h"
 #include "output/save_file.h"
 
 namespace orv {
-
-namespace {
-
-bool PlaneCovers(const VideoPlane& p, int64_t rows, int64_t rowBytes) {
-  if (!p.data || p.stride <= 0 || rowBytes > p.stride) return false;
-  return (rows - 1) * int64_t(p.stride) + rowBytes <= int64_t(p.size);
-}
-
-}  // namespace
 
 int SaveFrameRaw(const VideoFrame* frame, const char* basename) {
   if (!frame || !basename) return ErrInvalidArgument;

@@ -44,13 +44,6 @@ std::vector<std::string> Streams() {
   return streams;
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = info.param.substr(info.param.find_last_of('/') + 1);
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
 Bytes BytesOf(const VideoFrame* frame) {
   if (frame == nullptr || frame->luma.size <= 0) return {};
   return Bytes(frame->luma.data, frame->luma.data + frame->luma.size);
@@ -240,7 +233,7 @@ TEST_P(CodedPictures, SequenceHeaderThenPicturesJoinToTheFile) {
   EXPECT_TRUE(std::equal(file_.begin() + long(next), file_.end() - 4, pictures.begin()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, CodedPictures, ::testing::ValuesIn(Streams()), TestName);
+INSTANTIATE_TEST_SUITE_P(Streams, CodedPictures, ::testing::ValuesIn(Streams()), orvtest::StreamTestName);
 
 TEST(CodedPictureCalls, SequenceHeaderAfterTheOnlyOneIsEmpty) {
   StreamSession session(orvtest::ProjectData("sample.m1v"));

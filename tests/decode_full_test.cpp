@@ -105,10 +105,7 @@ const McKernelTable& Table() {
 
 }  // namespace two_stage
 
-std::string Basename(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using orvtest::Basename;
 
 // Our frames in the reference's planar layout (display size, Cb then Cr).
 struct Decoded {
@@ -526,13 +523,6 @@ std::vector<std::string> Streams() {
   return s;
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string n = Basename(info.param);
-  for (char& c : n)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, DecodeFull, ::testing::ValuesIn(Streams()), TestName);
+INSTANTIATE_TEST_SUITE_P(Corpus, DecodeFull, ::testing::ValuesIn(Streams()), orvtest::StreamTestName);
 
 }  // namespace

@@ -81,13 +81,6 @@ std::vector<std::string> Streams() {
   return streams;
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = info.param.substr(info.param.find_last_of('/') + 1);
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
 struct Records {
   std::vector<int> display, restart, type;
   std::vector<int> firstFrame, decodeNumber;
@@ -274,7 +267,7 @@ TEST_P(EditStreams, EntriesThatDoNotMatchTheRecordsAreNotTrusted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, EditStreams, ::testing::ValuesIn(Streams()), TestName);
+INSTANTIATE_TEST_SUITE_P(Streams, EditStreams, ::testing::ValuesIn(Streams()), orvtest::StreamTestName);
 
 TEST(EditScan, PrescanOffDropsAPartialTableAndJumpsRefuse) {
   StreamSession session(orvtest::ProjectData("sample.m1v"));

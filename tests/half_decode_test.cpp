@@ -43,10 +43,7 @@ using orvtest::YuvFrames;
 constexpr double kFrameFloor = 22.0;
 constexpr double kMeanFloor = 27.0;
 
-std::string Basename(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using orvtest::Basename;
 
 orvtest::DecodeResult DecodeHalf(const std::string& path, int threads) {
   orvtest::DecodeSettings settings;
@@ -106,14 +103,7 @@ std::vector<std::string> Streams() {
   return s;
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string n = Basename(info.param);
-  for (char& c : n)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, HalfDecode, ::testing::ValuesIn(Streams()), TestName);
+INSTANTIATE_TEST_SUITE_P(Corpus, HalfDecode, ::testing::ValuesIn(Streams()), orvtest::StreamTestName);
 
 // --- Direct output -------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include "file_source/file_source.h"
 #include "orvvid.h"
 #include "output/writer_layout.h"
+#include "support/lent_output.h"
 #include "support/picture_frames.h"
 #include "support/test_paths.h"
 
@@ -28,7 +29,12 @@ using orv::DirectOutputLayout;
 using orv::OutputWriterFn;
 using orv::SliceContext;
 
-const char* const kModeName[4] = {"YUY2", "UYVY", "YV12", "YVU9"};
+using orvtest::ConvertedLikeLayout;
+using orvtest::LendingHost;
+using orvtest::LendingMemoryManager;
+using orvtest::PictureMask;
+using orvtest::Sentinel;
+constexpr auto& kModeName = orvtest::kOutputModeName;
 
 // One picture's macroblock grid as the slice layer walks it.
 struct Grid {
@@ -145,13 +151,6 @@ std::vector<uint8_t> WritePicture(OutputWriterFn writer, VideoFrame* frame, bool
     writer(h.context.get());
   }
   return buffer;
-}
-
-std::vector<uint8_t> Sentinel(size_t size, uint32_t seed) {
-  std::vector<uint8_t> s(size);
-  std::mt19937 rng(seed);
-  for (auto& b : s) b = uint8_t(rng());
-  return s;
 }
 
 struct PictureCase {
@@ -330,84 +329,14 @@ TEST(MbOutputWriters, SlotTable) {
 
 // --- Buffers lent while decoding ------------------------------------------
 
-// The host side of direct output: the memory manager has no user argument,
-// so the test keeps its state in one place. One decode runs at a time.
-struct LendingHost {
-  VideoStream* stream = nullptr;
-  int mode = 0;
-  static constexpr int kSlots = 4;
-  static constexpr size_t kGuard = 256;
-  std::vector<uint8_t> slots[kSlots];
-  int owner[kSlots] = {-1, -1, -1, -1};                // decode number the slot's buffer holds
-  std::map<int, std::vector<uint8_t>> filled;          // by decode number, extent + guard
-  std::map<int, DirectOutputLayout> layouts;
-  int lentPictures = 0;
-  int unlent = 0;
-};
-LendingHost* g_host = nullptr;
-
-int LendingMemoryManager(int kind, void* argument) {
-  LendingHost& h = *g_host;
-  auto* frame = static_cast<VideoFrame*>(argument);
-  if (kind == MemoryBeforeSlices) {
-    const int slot = frame->outputSlot;
-    if (slot < 0 || slot >= LendingHost::kSlots) {
-      frame->outputBuffer = nullptr;
-      ++h.unlent;
-      return 0;
-    }
-    DirectOutputLayout layout;
-    orv::MeasureDirectOutput(h.mode, frame->luma.width, frame->luma.height, &layout);
-    if (h.owner[slot] != frame->decodeNumber) {  // a new picture, not its second field
-      h.slots[slot] = Sentinel(size_t(layout.extent) + LendingHost::kGuard, uint32_t(frame->decodeNumber));
-      h.owner[slot] = frame->decodeNumber;
-    }
-    h.layouts[frame->decodeNumber] = layout;
-    frame->outputBuffer = h.slots[slot].data();
-  } else if (kind == MemoryAfterSlices && frame->outputBuffer != nullptr) {
-    const int slot = frame->outputSlot;
-    h.filled[frame->decodeNumber] = h.slots[slot];
-    ++h.lentPictures;
-    // Given back at once (from inside the callback, which is allowed); the
-    // second field of a pair keeps its slot regardless.
-    orvSetMemoryAvailable(h.stream, slot);
-  }
-  return 0;
-}
-
-constexpr uint32_t kFourCC[4] = {0x32595559, 0x59565955, 0x32315659, 0x39555659};
+// The lending host's guard: sentinel bytes after each lent extent.
+constexpr size_t kGuard = 256;
 
 struct HandedOut {
   int decodeNumber;
   std::vector<uint8_t> expected;  // what the lent buffer must hold (picture area only)
   std::vector<uint8_t> mask;      // 1 where the comparison applies
 };
-
-// The bytes of the frame as conversion gives them, in the lent layout.
-std::vector<uint8_t> ConvertedLikeLayout(VideoFrame* frame, int mode, const DirectOutputLayout& layout) {
-  std::vector<uint8_t> out(size_t(layout.extent), 0);
-  const int pitch = int(mode <= 1 ? 2 * layout.pitch : layout.pitch);
-  uint8_t* cr = mode <= 1 ? nullptr : out.data() + layout.planeOffset[2];
-  uint8_t* cb = mode <= 1 ? nullptr : out.data() + layout.planeOffset[1];
-  const int rc = orvConvertVideoFrameEx(frame, int(kFourCC[mode]), out.data(), cr, cb, pitch, 7);
-  EXPECT_EQ(rc, 0);
-  return out;
-}
-
-// The picture area of a layout: rows and columns the frame really has.
-std::vector<uint8_t> PictureMask(const VideoFrame& frame, int mode, const DirectOutputLayout& layout) {
-  std::vector<uint8_t> mask(size_t(layout.extent), 0);
-  const int w = frame.luma.width, h = frame.luma.height;
-  if (mode <= 1) {
-    for (int y = 0; y < h; ++y) std::fill_n(&mask[size_t(y * 2 * layout.pitch)], 4 * ((w + 1) / 2), 1);
-    return mask;
-  }
-  for (int y = 0; y < h; ++y) std::fill_n(&mask[size_t(y * layout.pitch)], w, 1);
-  const int d = mode == 2 ? 2 : 4;
-  for (int p = 1; p <= 2; ++p)
-    for (int y = 0; y < h / d; ++y) std::fill_n(&mask[size_t(layout.planeOffset[p] + y * (layout.pitch / d))], w / d, 1);
-  return mask;
-}
 
 struct DecodeRun {
   std::map<int, std::vector<uint8_t>> filled;
@@ -421,9 +350,7 @@ struct DecodeRun {
 // against the layout's own definition applied to the handed-out frame.
 DecodeRun DecodeLending(const std::string& path, int mode, int threads, bool fieldPictures, bool sameSampling) {
   DecodeRun run;
-  LendingHost host;
-  host.mode = mode;
-  g_host = &host;
+  LendingHost host(mode, kGuard);
   StreamSource* source = nullptr;
   EXPECT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
   VideoStream* stream = nullptr;
@@ -431,7 +358,7 @@ DecodeRun DecodeLending(const std::string& path, int mode, int threads, bool fie
   if (stream == nullptr) return run;
   host.stream = stream;
   EXPECT_EQ(orvSetVideoSP_Threads(stream, threads), 0);
-  EXPECT_EQ(orvSetVideoConversionType(stream, kFourCC[mode]), 0);
+  EXPECT_EQ(orvSetVideoConversionType(stream, orvtest::kOutputFourCC[mode]), 0);
   EXPECT_EQ(orvSetMemoryManager(stream, LendingMemoryManager, LendingHost::kSlots), 0);
   VideoFrame* frame = nullptr;
   while (orvGetNextVideoFrame(stream, &frame) == 0 && frame != nullptr) {
@@ -452,7 +379,6 @@ DecodeRun DecodeLending(const std::string& path, int mode, int threads, bool fie
   run.filled = std::move(host.filled);
   run.lent = host.lentPictures;
   run.unlent = host.unlent;
-  g_host = nullptr;
   return run;
 }
 
@@ -501,7 +427,7 @@ TEST(MbOutputWritersDecoding, LentBuffersEqualTheHandedOutFrames) {
         const auto it = one.filled.find(h.decodeNumber);
         ASSERT_NE(it, one.filled.end()) << "picture " << h.decodeNumber;
         const std::vector<uint8_t>& lent = it->second;
-        ASSERT_EQ(lent.size(), h.mask.size() + LendingHost::kGuard);
+        ASSERT_EQ(lent.size(), h.mask.size() + kGuard);
         size_t mismatches = 0, first = 0;
         for (size_t i = 0; i < h.mask.size(); ++i)
           if (h.mask[i] && lent[i] != h.expected[i] && mismatches++ == 0) first = i;

@@ -540,6 +540,19 @@ TEST(NavigationSource, NonsenseRelativePositionsAreSurvived) {
     VideoFrame* next = nullptr;
     EXPECT_EQ(orvGetNextVideoFrame(s, &next), 0) << rel;
   }
+  // The Edit seek numbers its frames from the same estimate: a huge answer must
+  // not leave a counter that overflows when the loops count on.
+  for (double rel : values) {
+    skewed.rel = rel;
+    const int result = orvSetRateVideoPositionEdit(s, 0.5);
+    if (result != 0) continue;
+    VideoFrame* next = nullptr;
+    for (int i = 0; i < 3 && orvGetNextVideoFrameEdit(s, &next) == 0; ++i) {
+      ASSERT_NE(next, nullptr) << rel;
+      EXPECT_GE(next->displayNumber, 0) << rel;
+      EXPECT_LE(next->decodeNumber, (1 << 30) + 32) << rel;
+    }
+  }
   orvDestroyVideoStream(s);
   orv_tools::CloseFileSource(file);
 }

@@ -41,6 +41,7 @@
 #include "recon/eighth/predict_handlers.h"
 #include "recon/quarter/predict_handlers.h"
 #include "support/decode_run.h"
+#include "support/lent_output.h"
 #include "support/picture_frames.h"
 #include "support/reference.h"
 #include "support/test_paths.h"
@@ -49,10 +50,7 @@ namespace {
 
 using orvtest::YuvFrames;
 
-std::string Basename(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using orvtest::Basename;
 
 orvtest::DecodeResult DecodeReduced(const std::string& path, int reduce, int threads) {
   orvtest::DecodeSettings settings;
@@ -196,19 +194,9 @@ TEST_P(ReducedDecodeReference, FollowsTheReferenceDecoderAveraged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, ReducedDecode, ::testing::ValuesIn(orvtest::CorpusStreams()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string n = Basename(info.param);
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         orvtest::StreamTestName);
 INSTANTIATE_TEST_SUITE_P(Corpus, ReducedDecodeReference, ::testing::ValuesIn(ReferenceStreams()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string n = Basename(info.param);
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+                         orvtest::StreamTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ReducedDecode);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ReducedDecodeReference);
 
@@ -463,53 +451,13 @@ namespace {
 
 // --- Buffers lent while decoding ------------------------------------------------------------
 
-std::vector<uint8_t> Sentinel(size_t size, uint32_t seed) {
-  std::vector<uint8_t> s(size);
-  std::mt19937 rng(seed);
-  for (auto& b : s) b = uint8_t(rng());
-  return s;
-}
-
-// The host side of direct output (the memory manager has no user argument,
-// so the state is global; one decode runs at a time).
-struct LendingHost {
-  VideoStream* stream = nullptr;
-  int mode = 0;
-  static constexpr int kSlots = 4;
-  static constexpr size_t kGuard = 64;
-  std::vector<uint8_t> slots[kSlots];
-  int owner[kSlots] = {-1, -1, -1, -1};
-  std::map<int, std::vector<uint8_t>> filled;  // by decode number: extent + guard
-  std::map<int, orv::DirectOutputLayout> layouts;
-};
-LendingHost* g_host = nullptr;
-
-int LendingMemoryManager(int kind, void* argument) {
-  LendingHost& h = *g_host;
-  auto* frame = static_cast<VideoFrame*>(argument);
-  if (kind == MemoryBeforeSlices) {
-    const int slot = frame->outputSlot;
-    if (slot < 0 || slot >= LendingHost::kSlots) {
-      frame->outputBuffer = nullptr;
-      return 0;
-    }
-    orv::DirectOutputLayout layout;
-    orv::MeasureDirectOutput(h.mode, frame->luma.width, frame->luma.height, &layout);
-    if (h.owner[slot] != frame->decodeNumber) {  // a new picture, not its second field
-      h.slots[slot] = Sentinel(size_t(layout.extent) + LendingHost::kGuard, uint32_t(frame->decodeNumber));
-      h.owner[slot] = frame->decodeNumber;
-    }
-    h.layouts[frame->decodeNumber] = layout;
-    frame->outputBuffer = h.slots[slot].data();
-  } else if (kind == MemoryAfterSlices && frame->outputBuffer != nullptr) {
-    h.filled[frame->decodeNumber] = h.slots[frame->outputSlot];
-    orvSetMemoryAvailable(h.stream, frame->outputSlot);
-  }
-  return 0;
-}
-
-constexpr uint32_t kFourCC[4] = {0x32595559, 0x59565955, 0x32315659, 0x39555659};  // YUY2 UYVY YV12 YVU9
-const char* const kModeName[4] = {"YUY2", "UYVY", "YV12", "YVU9"};
+using orvtest::ConvertedLikeLayout;
+using orvtest::LendingHost;
+using orvtest::LendingMemoryManager;
+using orvtest::PictureMask;
+using orvtest::Sentinel;
+constexpr auto& kModeName = orvtest::kOutputModeName;
+constexpr size_t kGuard = 64;  // sentinel bytes after each lent extent
 
 struct LendCase {
   const char* stream;
@@ -602,32 +550,6 @@ std::vector<uint8_t> DefinedBuffer(const VideoFrame& f, int mode, int reduce, bo
   return out;
 }
 
-// The bytes of the frame as conversion gives them, in the lent layout.
-std::vector<uint8_t> ConvertedLikeLayout(VideoFrame* frame, int mode, const orv::DirectOutputLayout& layout) {
-  std::vector<uint8_t> out(size_t(layout.extent), 0);
-  const int pitch = int(mode <= 1 ? 2 * layout.pitch : layout.pitch);
-  uint8_t* cr = mode <= 1 ? nullptr : out.data() + layout.planeOffset[2];
-  uint8_t* cb = mode <= 1 ? nullptr : out.data() + layout.planeOffset[1];
-  EXPECT_EQ(orvConvertVideoFrameEx(frame, int(kFourCC[mode]), out.data(), cr, cb, pitch, 7), 0);
-  return out;
-}
-
-// The picture area of a layout.
-std::vector<uint8_t> PictureMask(const VideoFrame& frame, int mode, const orv::DirectOutputLayout& layout) {
-  std::vector<uint8_t> mask(size_t(layout.extent), 0);
-  const int w = frame.luma.width, h = frame.luma.height;
-  if (mode <= 1) {
-    for (int y = 0; y < h; ++y) std::fill_n(&mask[size_t(y * 2 * layout.pitch)], 4 * ((w + 1) / 2), 1);
-    return mask;
-  }
-  for (int y = 0; y < h; ++y) std::fill_n(&mask[size_t(y * layout.pitch)], w, 1);
-  const int d = mode == 2 ? 2 : 4;
-  for (int p = 1; p <= 2; ++p)
-    for (int y = 0; y < h / d; ++y)
-      std::fill_n(&mask[size_t(layout.planeOffset[p] + y * (layout.pitch / d))], w / d, 1);
-  return mask;
-}
-
 struct LendRun {
   std::map<int, std::vector<uint8_t>> filled;
   size_t checked = 0;
@@ -638,9 +560,7 @@ struct LendRun {
 // and the bytes after the extent must be untouched.
 LendRun DecodeLending(const std::string& path, const LendCase& c, int mode, int reduce, int threads) {
   LendRun run;
-  LendingHost host;
-  host.mode = mode;
-  g_host = &host;
+  LendingHost host(mode, kGuard);
   StreamSource* source = nullptr;
   EXPECT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
   VideoStream* stream = nullptr;
@@ -649,7 +569,7 @@ LendRun DecodeLending(const std::string& path, const LendCase& c, int mode, int 
   host.stream = stream;
   EXPECT_EQ(orvSetVideoSP_Threads(stream, threads), 0);
   EXPECT_EQ(orvSetVideoSP_ReduceCoefficient(stream, reduce), 0);
-  EXPECT_EQ(orvSetVideoConversionType(stream, kFourCC[mode]), 0);
+  EXPECT_EQ(orvSetVideoConversionType(stream, orvtest::kOutputFourCC[mode]), 0);
   EXPECT_EQ(orvSetMemoryManager(stream, LendingMemoryManager, LendingHost::kSlots), 0);
   const bool same = SameSampling(c, mode, reduce);
   VideoFrame* frame = nullptr;
@@ -678,7 +598,6 @@ LendRun DecodeLending(const std::string& path, const LendCase& c, int mode, int 
   orvDestroyVideoStream(stream);
   orv_tools::CloseFileSource(source);
   run.filled = std::move(host.filled);
-  g_host = nullptr;
   return run;
 }
 

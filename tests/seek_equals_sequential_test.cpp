@@ -48,13 +48,6 @@ std::vector<std::string> Streams() {
   return streams;
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = info.param.substr(info.param.find_last_of('/') + 1);
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
 // What a scan of the stream records for one I picture.
 struct Entry {
   StreamPosition resume;  // where a host resumes: the headers leading to the I picture
@@ -322,6 +315,6 @@ TEST_P(SeekEqualsSequential, AdjustableSpeedJumpsAndSeeksKeepItsClock) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, SeekEqualsSequential, ::testing::ValuesIn(Streams()), TestName);
+INSTANTIATE_TEST_SUITE_P(Corpus, SeekEqualsSequential, ::testing::ValuesIn(Streams()), orvtest::StreamTestName);
 
 }  // namespace

@@ -90,13 +90,6 @@ std::vector<std::string> Streams() {
   return streams;
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = info.param.substr(info.param.find_last_of('/') + 1);
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
 class SpeedStreams : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -236,6 +229,6 @@ TEST_P(SpeedStreams, QuotasLimitThePAndBPicturesOfEachGroup) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, SpeedStreams, ::testing::ValuesIn(Streams()), TestName);
+INSTANTIATE_TEST_SUITE_P(Streams, SpeedStreams, ::testing::ValuesIn(Streams()), orvtest::StreamTestName);
 
 }  // namespace

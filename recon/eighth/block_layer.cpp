@@ -5,14 +5,10 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "recon/block_count.h"
 
 namespace orv {
 namespace {
-
-int BlockCount(const VideoStream& s) {
-  const int n = s.blocksPerMacroblock;
-  return n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
-}
 
 inline int32_t Sample(int64_t x) {
   const int64_t v = (x + 5) >> 3;

@@ -9,18 +9,12 @@
 #include "block/idct_functions.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "recon/block_count.h"
 
 namespace orv {
 namespace {
 
 bool IsFieldPicture(int pictureStructure) { return pictureStructure == 1 || pictureStructure == 2; }
-
-int BlockCount(const VideoStream& s) {
-  const int n = s.blocksPerMacroblock;
-  return n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
-}
-
-bool BlockFlag(uint32_t mask, int k) { return (mask & (0x80000000u >> k)) != 0; }
 
 // True when `rows` rows of `width` bytes, `pitch` apart, starting at `start`,
 // lie inside a plane of `size` bytes. A macroblock whose position lies

@@ -8,17 +8,11 @@
 #include "block/idct_functions.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "recon/block_count.h"
 #include "recon/half/idct_half.h"
 
 namespace orv {
 namespace {
-
-int BlockCount(const VideoStream& s) {
-  const int n = s.blocksPerMacroblock;
-  return n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
-}
-
-bool BlockFlag(uint32_t mask, int k) { return (mask & (0x80000000u >> k)) != 0; }
 
 // True when `rows` rows of `width` bytes starting at (row, column), rows
 // `rowStep` lines apart, lie inside a plane. A macroblock whose position lies

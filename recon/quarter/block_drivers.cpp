@@ -6,17 +6,11 @@
 #include "block/block_order.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "recon/block_count.h"
 #include "recon/quarter/quarter_idct.h"
 
 namespace orv {
 namespace {
-
-int BlockCount(const VideoStream& s) {
-  const int n = s.blocksPerMacroblock;
-  return n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
-}
-
-bool BlockFlag(uint32_t mask, int k) { return (mask & (0x80000000u >> k)) != 0; }
 
 // True when `rows` plane rows from `row` and `bytes` bytes from `column` lie
 // inside the plane.

@@ -1,6 +1,7 @@
 #include "support/test_paths.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace orvtest {
@@ -8,6 +9,18 @@ namespace orvtest {
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
+}
+
+std::string Basename(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string StreamTestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = Basename(info.param);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
 
 std::string CorpusDir() {
