@@ -35,4 +35,27 @@ inline const uint8_t* BlockOrderRow(int pictureStructure, int chromaFormat) {
   return BlockOrderTable[field][chroma];
 }
 
+// Where coded block k goes in the 12-slot coefficient area: the index of its
+// first value, and whether it takes the field-DCT interleave (its rows 16
+// values apart, sharing a column's two slots with the block of the other
+// field). `row` is the order row with the field-DCT half already chosen; the
+// parsers that place blocks and the hooks that transform them in place both
+// take the place from here, so they can never disagree. The start is kept
+// inside the area whatever the row holds (an interleaved block reaches
+// 63 + 56 values past it).
+struct BlockPlace {
+  unsigned start;
+  bool interleave;
+};
+
+inline BlockPlace PlaceBlock(const uint8_t* row, int k, int blocks, bool fieldDct) {
+  constexpr unsigned kAreaValues = 64u * 12u;
+  const uint8_t t = row[k];
+  const bool interleave = fieldDct && (k < 4 || blocks > 6);
+  unsigned start = 64u * static_cast<unsigned>(BlockOrderSlot(t)) + (BlockOrderOdd(t) ? 8u : 0u);
+  const unsigned span = interleave ? 120u : 64u;
+  if (start + span > kAreaValues) start = kAreaValues - span;
+  return {start, interleave};
+}
+
 }  // namespace orv

@@ -23,7 +23,7 @@ void BuildFastRunLevelEntries(const VlcEntry* table, int32_t (&entries)[1 << kFa
       e = kFastEndOfBlock | static_cast<int32_t>(consumed);
     } else {
       const uint32_t level = static_cast<uint32_t>(DctLevel(value));
-      e = static_cast<int32_t>((level << 16) | (static_cast<uint32_t>(DctRun(value)) << 8) | consumed);
+      e = static_cast<int32_t>((level << 16) | (static_cast<uint32_t>(DctRun(value) + 1) << 8) | consumed);
     }
     entries[w] = e;
   }
@@ -46,40 +46,32 @@ void MakeInterEntries(const int32_t (&from)[1 << kFastBits], int32_t (&to)[1 << 
   }
 }
 
-struct FastTables {
-  int32_t zero[1 << kFastBits];
-  int32_t one[1 << kFastBits];
-  int32_t zeroInter[1 << kFastBits];
-  int32_t oneInter[1 << kFastBits];
-  int32_t slow[1 << kFastBits];  // every window through the two-level lookup
-  FastTables() {
-    BuildFastRunLevelEntries(CoefficientVlcTables[2], zero);
-    BuildFastRunLevelEntries(CoefficientVlcTables[3], one);
-    MakeInterEntries(zero, zeroInter);
-    MakeInterEntries(one, oneInter);
-    for (int32_t& e : slow) e = kFastSlow;
+FastRunLevelTables MakeTables() {
+  FastRunLevelTables t;
+  for (int format = 0; format < 2; ++format) {
+    BuildFastRunLevelEntries(CoefficientVlcTables[2 + format], t.entries[format]);
+    MakeInterEntries(t.entries[format], t.interEntries[format]);
   }
-};
-
-const FastTables& Tables() {
-  static const FastTables tables;  // made on first use, whenever that is
-  return tables;
+  for (int32_t& e : t.slow) e = kFastSlow;
+  return t;
 }
 
 }  // namespace
 
+// The two-level tables are constant data, so the order in which the
+// library's globals are made does not matter here.
+const FastRunLevelTables FastRunLevel = MakeTables();
+
 const int32_t* FastRunLevelEntries(const VlcEntry* table) {
-  const FastTables& t = Tables();
-  if (table == CoefficientVlcTables[2]) return t.zero;
-  if (table == CoefficientVlcTables[3]) return t.one;
-  return t.slow;
+  if (table == CoefficientVlcTables[2]) return FastRunLevel.entries[0];
+  if (table == CoefficientVlcTables[3]) return FastRunLevel.entries[1];
+  return FastRunLevel.slow;
 }
 
 const int32_t* FastInterRunLevelEntries(const VlcEntry* table) {
-  const FastTables& t = Tables();
-  if (table == CoefficientVlcTables[2]) return t.zeroInter;
-  if (table == CoefficientVlcTables[3]) return t.oneInter;
-  return t.slow;
+  if (table == CoefficientVlcTables[2]) return FastRunLevel.interEntries[0];
+  if (table == CoefficientVlcTables[3]) return FastRunLevel.interEntries[1];
+  return FastRunLevel.slow;
 }
 
 }  // namespace orv::coeff

@@ -10,10 +10,11 @@
 // reads that code through the ordinary two-level lookup from the same
 // position, so the results never differ from it.
 //
-// Entry layout (int32):
+// Entry layout (int32), laid out so that the loop takes each field with one
+// instruction: the low byte is the length, the second byte the scan step.
 //   bits 0-4    bits to consume (0 for kFastSlow)
 //   bits 5-6    kind: kFastCoefficient, kFastEndOfBlock, kFastSlow
-//   bits 8-13   run
+//   bits 8-15   run + 1, the step to the coefficient's scan position
 //   bits 16-31  level, signed
 #pragma once
 
@@ -30,8 +31,19 @@ inline constexpr int32_t kFastSlow = 2 << 5;
 inline constexpr int32_t kFastKindMask = 3 << 5;
 
 constexpr unsigned FastLength(int32_t e) { return static_cast<unsigned>(e) & 31u; }
-constexpr int FastRun(int32_t e) { return (e >> 8) & 63; }
+constexpr unsigned FastStep(int32_t e) { return (static_cast<unsigned>(e) >> 8) & 255u; }
+constexpr int FastRun(int32_t e) { return static_cast<int>(FastStep(e)) - 1; }
 constexpr int FastLevel(int32_t e) { return e >> 16; }
+
+// The entries of both run/level tables, made when the library loads, so the
+// parsers index them without a first-use check. [intra_vlc_format]: the
+// table of that format (0 the table every non-intra block uses).
+struct alignas(64) FastRunLevelTables {
+  int32_t entries[2][1 << kFastBits];
+  int32_t interEntries[2][1 << kFastBits];  // 2 x level + sign(level)
+  int32_t slow[1 << kFastBits];             // every window through the two-level lookup
+};
+extern const FastRunLevelTables FastRunLevel;
 
 // The fast entries of a run/level table of the kDctGiveBack form with a
 // 9-bit first level (CoefficientVlcTables[2] or [3]); for any other table,
@@ -44,7 +56,7 @@ const int32_t* FastRunLevelEntries(const VlcEntry* table);
 const int32_t* FastInterRunLevelEntries(const VlcEntry* table);
 
 // The entries of `table` built afresh (for tests; the parsers use the tables
-// above, made once on first use).
+// above).
 void BuildFastRunLevelEntries(const VlcEntry* table, int32_t (&entries)[1 << kFastBits]);
 
 }  // namespace orv::coeff

@@ -61,12 +61,13 @@ inline BlockParams LoadBlockParams(const SliceContext* ctx) {
                            : BlockOrderRow(s.pictureStructure, s.chromaFormat);
   p.order = row + (p.fieldDct ? p.blocks : 0);
   const uint16_t* const* vlc = CoefficientVlcTables;
+  const int format = s.intraVlcFormat ? 1 : 0;
   p.dcLumaTable = vlc[0];
   p.dcChromaTable = vlc[1];
-  p.intraTable = s.intraVlcFormat ? vlc[3] : vlc[2];
+  p.intraTable = vlc[2 + format];
   p.nonIntraTable = vlc[2];
-  p.intraFast = FastRunLevelEntries(p.intraTable);
-  p.nonIntraFast = FastInterRunLevelEntries(p.nonIntraTable);
+  p.intraFast = FastRunLevel.entries[format];
+  p.nonIntraFast = FastRunLevel.interEntries[0];
   const QuantMatrices& q = s.quantMatrices;
   p.intraMatrix = {s.intraQuantiserMatrixScaled, q.intraQuantiserMatrix};
   p.chromaIntraMatrix = {s.chromaIntraQuantiserMatrixScaled, q.chromaIntraQuantiserMatrix};

@@ -104,10 +104,12 @@ ORV_COEFF_INLINE void MismatchControl(int16_t* block, unsigned offset63, const S
 }
 
 // Reads the run/level codes of one block from scan position `pos` (0 after
-// an intra DC, -1 before the first code of a non-intra block). Returns 0 at
-// end of block, -1 on an invalid code. On return `pos` is the scan position
-// of the last coefficient; `wrapped` has bit 6 set when a run carried the
-// position past 63 (the position wraps modulo 64 and the run goes on).
+// an intra DC, all ones, i.e. -1, before the first code of a non-intra
+// block). Returns 0 at end of block, -1 on an invalid code. The position is
+// kept unreduced (64 bits never overflow: every code takes at least two bits
+// of a chunk) and reduced modulo 64 only where it picks the coefficient, so
+// on return `pos` is past 63 exactly when a run carried it beyond the end of
+// the block, and `pos & 63` is the position of the last coefficient.
 // Short codes come from the one-lookup entries `fast` (for a non-intra block
 // the entries that hold 2 x level + sign(level)); escapes, long and invalid
 // codes from the two-level `table`, read from the same position. A
@@ -116,49 +118,75 @@ template <class Form, bool kIntra, bool kInterleave>
 ORV_COEFF_INLINE int ReadAcCoefficients(BitCursor& bc, const uint16_t* table, const int32_t* fast, bool mpeg2,
                                         const uint8_t* scan, const typename Form::Weight* matrix,
                                         typename Form::Scale scale, int16_t* block, bool oddify,
-                                        SaturationState& sat, int& pos, int& wrapped) {
+                                        SaturationState& sat, uint64_t& pos) {
   for (;;) {
-    int run, level;
+    int level;
     if (bc.bits < kFastBits) bc.Refill();
     const int32_t e = fast[bc.cache >> (64 - kFastBits)];
     const int32_t kind = e & kFastKindMask;
     if (ORV_LIKELY(kind == kFastCoefficient)) {
-      // The kind bits are 0 here, so e & 63 is the length; the shift takes
-      // it without a separate mask.
+      // The kind bits are 0 here, so the low byte is the length and the shift
+      // takes it without a separate mask.
       bc.cache <<= static_cast<unsigned>(e) & 63u;
-      bc.bits -= static_cast<int32_t>(FastLength(e));
-      run = FastRun(e);
+      bc.bits -= static_cast<int32_t>(static_cast<uint8_t>(e));
+      pos += FastStep(e);
       level = FastLevel(e);
     } else if (kind == kFastEndOfBlock) {
       bc.Drop(FastLength(e));
       return 0;
     } else {
+      int run;
       const int r = ReadRunLevel(bc, table, mpeg2, run, level);
       if (r != 1) return r == kEndOfBlock ? 0 : -1;
       if (!kIntra) level = 2 * level + Sign(level);
+      pos += static_cast<unsigned>(run) + 1;
     }
-    const int next = pos + run + 1;  // at most 63 + 63 + 1
-    wrapped |= next;
-    pos = next & 63;
-    const unsigned i = scan[pos];
+    const unsigned i = scan[pos & 63];
     const int32_t v = kIntra ? Form::Intra(level, scale, matrix[i]) : Form::Inter(level, scale, matrix[i]);
     Store<Form>(block, kInterleave ? i + (i & ~7u) : i, v, oddify, sat);
   }
 }
 
+// The low-frequency flag of a block that ended at unreduced position `pos`:
+// no coefficient past scan position 9 and no run past the end (-1, a block
+// that never got a coefficient, counts as low).
+ORV_COEFF_INLINE uint32_t LowFrequencyFlag(uint64_t pos) { return pos + 1 <= 10 ? 1u : 0u; }
+
+// The slots (bit s for slot s) that a block placed at `place` covers: it
+// reaches into the next slot when it is interleaved or does not start on a
+// slot (at most 8 + 63 + 56 values past its slot's start either way).
+ORV_COEFF_INLINE uint32_t SlotsOf(const BlockPlace& place) {
+  return ((place.interleave || (place.start & 63u) != 0) ? 3u : 1u) << (place.start >> 6);
+}
+
 // Parses the blocks of one macroblock. `out` is the 12 x 64 area the form
 // writes; `onBlockStart(k)` runs before the first code of every coded block.
-// Returns 0, or -1 when an invalid code ended the parse.
+// With `dirtySlots` (the forms that place blocks by order), only the slots it
+// names are cleared, and it then names the slots this macroblock writes:
+// the area's other slots are zero already, and the block hooks that
+// transform in place stay inside the slots the parser wrote. Without it the
+// first `blocks` slots are cleared. Returns 0, or -1 when an invalid code
+// ended the parse.
 template <class Form, class OnBlockStart>
 int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_t (*out)[64],
-                    uint32_t* lowFrequencyMask, OnBlockStart&& onBlockStart) {
+                    uint32_t* lowFrequencyMask, uint32_t* dirtySlots, OnBlockStart&& onBlockStart) {
   const int n = p.blocks;
-  ActiveClearBlocks()(out, n);
+  const uint32_t firstSlots = (1u << n) - 1;  // n is 0..12
+  if (Form::kPlaceByOrder && dirtySlots != nullptr) {
+    // Slots past the macroblock's blocks are never read; they keep their bits.
+    const uint32_t clear = *dirtySlots & firstSlots;
+    if (clear != 0) ProcessorClearSlots(out, clear);
+    *dirtySlots &= ~firstSlots;
+  } else {
+    dirtySlots = nullptr;
+    ActiveClearBlocks()(out, n);
+  }
   const bool oddify = Form::kSaturate && !p.mpeg2;
   const bool mismatch = Form::kSaturate && p.mpeg2;
   uint32_t flags = 0;
 
   if (p.intra) {
+    if (dirtySlots != nullptr) *dirtySlots |= firstSlots;
     const typename Form::Scale scale = Form::IntraScale(p.qs);
     for (int k = 0; k < n; ++k) {
       onBlockStart(k);
@@ -175,40 +203,38 @@ int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_
       // oddification of MPEG-1 leaves the DC alone.
       Store<Form>(block, 0, static_cast<int32_t>(pred << (Form::kDcShiftBase - p.dcPrecision)),
                   false, sat);
-      int pos = 0, wrapped = 0;
+      uint64_t pos = 0;
       const typename Form::Weight* matrix = luma ? Weights<Form>(p.intraMatrix)
                                                  : Weights<Form>(p.chromaIntraMatrix);
       if (ReadAcCoefficients<Form, true, false>(bc, p.intraTable, p.intraFast, p.mpeg2, p.scan, matrix, scale,
-                                                block, oddify, sat, pos, wrapped) != 0)
+                                                block, oddify, sat, pos) != 0)
         return -1;
       if (mismatch) MismatchControl(block, 63, sat);
-      if constexpr (Form::kLowFrequencyFlags)
-        flags |= static_cast<uint32_t>(pos <= 9 && !(wrapped & 64)) << (31 - k);
+      if constexpr (Form::kLowFrequencyFlags) flags |= LowFrequencyFlag(pos) << (31 - k);
     }
   } else {
     const typename Form::Scale scale = Form::InterScale(p.qs);
-    for (int k = 0; k < n; ++k) {
-      if (!(p.codedBlockMask & (0x80000000u >> k))) continue;
+    // The coded blocks only, lowest k first (block 0 in the top bit).
+    uint32_t coded = p.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
+    while (coded != 0) {
+      const int k = __builtin_clz(coded);
+      coded &= ~(0x80000000u >> k);
       onBlockStart(k);
       const bool luma = k < 4;
       int16_t* block;
       bool interleave = false;
       if constexpr (Form::kPlaceByOrder) {
-        const uint8_t t = p.order[k];
-        interleave = p.fieldDct && (luma || n > 6);
-        // The base is kept inside the 12-slot area whatever the row holds
-        // (an interleaved block reaches 63 + 56 values past its base).
-        unsigned base = 64u * (t >> 4) + ((t & 2) ? 8u : 0u);
-        const unsigned span = interleave ? 120 : 64;
-        if (base + span > 64u * 12) base = 64u * 12 - span;
-        block = &out[0][0] + base;
+        const BlockPlace place = PlaceBlock(p.order, k, n, p.fieldDct);
+        interleave = place.interleave;
+        block = &out[0][0] + place.start;
+        if (dirtySlots != nullptr) *dirtySlots |= SlotsOf(place);
       } else {
         block = out[k];
       }
       const typename Form::Weight* matrix = luma ? Weights<Form>(p.nonIntraMatrix)
                                                  : Weights<Form>(p.chromaNonIntraMatrix);
       SaturationState sat{0};
-      int pos = -1, wrapped = 0;
+      uint64_t pos = ~uint64_t{0};
       // First coefficient: the short form "1s" (run 0, level +-1) when the
       // first bit is 1.
       const uint32_t w = bc.Peek32();
@@ -220,15 +246,12 @@ int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_
       }
       const int r = interleave
                         ? ReadAcCoefficients<Form, false, true>(bc, p.nonIntraTable, p.nonIntraFast, p.mpeg2,
-                                                                p.scan, matrix, scale, block, oddify, sat,
-                                                                pos, wrapped)
+                                                                p.scan, matrix, scale, block, oddify, sat, pos)
                         : ReadAcCoefficients<Form, false, false>(bc, p.nonIntraTable, p.nonIntraFast, p.mpeg2,
-                                                                 p.scan, matrix, scale, block, oddify, sat,
-                                                                 pos, wrapped);
+                                                                 p.scan, matrix, scale, block, oddify, sat, pos);
       if (r != 0) return -1;
       if (mismatch) MismatchControl(block, interleave ? 63 + 56 : 63, sat);
-      if constexpr (Form::kLowFrequencyFlags)
-        flags |= static_cast<uint32_t>(pos <= 9 && !(wrapped & 64)) << (31 - k);
+      if constexpr (Form::kLowFrequencyFlags) flags |= LowFrequencyFlag(pos) << (31 - k);
     }
   }
   if constexpr (Form::kLowFrequencyFlags) *lowFrequencyMask = flags;

@@ -21,9 +21,6 @@ IdctFunctions MakeIdctFunctions(IdctIsa isa) {
   return table;
 }
 
-const IdctFunctions& GetIdctFunctions() {
-  static const IdctFunctions table = MakeIdctFunctions(BestIdctIsa());
-  return table;
-}
+const IdctFunctions ProcessorIdctFunctions = MakeIdctFunctions(BestIdctIsa());
 
 }  // namespace orv

@@ -51,8 +51,10 @@ IdctIsa BestIdctIsa();
 // A table filled with the kernels of `isa` (falling back to lower levels for
 // kernels that have no version at that level). `isa` must be supported.
 IdctFunctions MakeIdctFunctions(IdctIsa isa);
-// The table of the best level, built on first use.
-const IdctFunctions& GetIdctFunctions();
+// The table of the best level, built when the library loads, so that the
+// per-macroblock hooks read it without a first-use check.
+extern const IdctFunctions ProcessorIdctFunctions;
+inline const IdctFunctions& GetIdctFunctions() { return ProcessorIdctFunctions; }
 
 // Per-family, per-level fillers (each overwrites the kernels it has).
 void FillIdctIntPortable(IdctFunctions& table);

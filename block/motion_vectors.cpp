@@ -14,23 +14,50 @@ inline int32_t HalveDown(int32_t v) { return static_cast<int32_t>(static_cast<in
 // (v + (v > 0)) >> 1: halving that rounds -3 to -2 and 3 to 2.
 inline int32_t HalveDualPrime(int64_t v) { return static_cast<int32_t>((v + (v > 0 ? 1 : 0)) >> 1); }
 
-void UpdateDirection(SliceContext* c, int s) {
-  const VideoStream& st = *c->stream;
-  const MacroblockRecord& mb = c->macroblock;
-  const bool halvedVertical = st.pictureStructure == 3 && mb.mvFormat == 0;
-  const int vectors = mb.motionVectorCount == 2 ? 2 : 1;
-  for (int r = 0; r < vectors; ++r) {
-    for (int t = 0; t < 2; ++t) {
-      const bool halved = halvedVertical && t == 1;
-      const int32_t p = halved ? HalveDown(c->pmv[r][s][t]) : c->pmv[r][s][t];
-      const int32_t v = ReconstructMotionComponent(p, mb.motionCode[r][s][t], mb.motionResidual[r][s][t],
-                                                   st.fCode[s][t]);
-      c->pmv[r][s][t] = halved ? static_cast<int32_t>(int64_t{v} * 2) : v;
-    }
+inline int32_t ClampRSize(int32_t rSize) { return rSize < 0 ? 0 : (rSize > 14 ? 14 : rSize); }
+
+// One component with r_size already in 0..14 (ReconstructMotionComponent).
+inline __attribute__((always_inline)) int32_t Component(int32_t prediction, int32_t motionCode,
+                                                        int32_t motionResidual, int32_t r) {
+  if (motionCode == 0) return prediction;
+  // Vectors range over [-16f, 16f) with f = 1 << r; half is 16f.
+  const int64_t half = int64_t{16} << r;
+  const int64_t magnitude = motionCode < 0 ? -int64_t{motionCode} : int64_t{motionCode};
+  int64_t delta = ((magnitude - 1) << r) + motionResidual + 1;
+  if (motionCode < 0) delta = -delta;
+  int64_t v = int64_t{prediction} + delta;
+  // The wrap looks only at the side the delta went to.
+  if (delta > 0) {
+    if (v >= half) v -= 2 * half;
+  } else if (v < -half) {
+    v += 2 * half;
   }
-  if (vectors == 1) {
-    c->pmv[1][s][0] = c->pmv[0][s][0];
-    c->pmv[1][s][1] = c->pmv[0][s][1];
+  // Predictors come from earlier results of this function, so v stays far
+  // inside 32 bits; the bound only guards a damaged record.
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// The vectors of direction S. A field vector of a frame picture is kept
+// doubled vertically: its predictor is halved first (shift 1) and the
+// result doubled back.
+template <int S>
+inline __attribute__((always_inline)) void UpdateDirection(SliceContext* c, const VideoStream& st,
+                                                           const MacroblockRecord& mb, int verticalShift,
+                                                           bool twoVectors) {
+  int32_t(*pmv)[2][2] = c->pmv;
+  const int32_t rh = ClampRSize(st.fCode[S][0]), rv = ClampRSize(st.fCode[S][1]);
+  const int vectors = twoVectors ? 2 : 1;
+  for (int r = 0; r < vectors; ++r) {
+    pmv[r][S][0] = Component(pmv[r][S][0], mb.motionCode[r][S][0], mb.motionResidual[r][S][0], rh);
+    const int32_t v =
+        Component(pmv[r][S][1] >> verticalShift, mb.motionCode[r][S][1], mb.motionResidual[r][S][1], rv);
+    pmv[r][S][1] = static_cast<int32_t>(static_cast<uint32_t>(v) << verticalShift);
+  }
+  if (!twoVectors) {
+    pmv[1][S][0] = pmv[0][S][0];
+    pmv[1][S][1] = pmv[0][S][1];
   }
 }
 
@@ -42,30 +69,16 @@ void ResetMotionPredictors(int32_t (*pmv)[2][2]) {
 }
 
 int32_t ReconstructMotionComponent(int32_t prediction, int32_t motionCode, int32_t motionResidual, int32_t rSize) {
-  if (motionCode == 0) return prediction;
-  const int32_t r = rSize < 0 ? 0 : (rSize > 14 ? 14 : rSize);
-  const int64_t f = int64_t{1} << r;
-  const int64_t high = 16 * f - 1, low = -16 * f, range = 32 * f;
-  const int64_t magnitude = motionCode < 0 ? -int64_t{motionCode} : int64_t{motionCode};
-  int64_t delta = ((magnitude - 1) << r) + motionResidual + 1;
-  if (motionCode < 0) delta = -delta;
-  int64_t v = int64_t{prediction} + delta;
-  if (delta > 0) {
-    if (v > high) v -= range;
-  } else if (v < low) {
-    v += range;
-  }
-  // Predictors come from earlier results of this function, so v stays far
-  // inside 32 bits; the cast only guards a damaged record.
-  if (v > INT32_MAX) v = INT32_MAX;
-  if (v < INT32_MIN) v = INT32_MIN;
-  return static_cast<int32_t>(v);
+  return Component(prediction, motionCode, motionResidual, ClampRSize(rSize));
 }
 
 void ReconstructMotionVectors(SliceContext* context) {
+  const VideoStream& st = *context->stream;
   const MacroblockRecord& mb = context->macroblock;
-  if (mb.macroblockMotionForward) UpdateDirection(context, 0);
-  if (mb.macroblockMotionBackward) UpdateDirection(context, 1);
+  const int verticalShift = st.pictureStructure == 3 && mb.mvFormat == 0 ? 1 : 0;
+  const bool twoVectors = mb.motionVectorCount == 2;
+  if (mb.macroblockMotionForward) UpdateDirection<0>(context, st, mb, verticalShift, twoVectors);
+  if (mb.macroblockMotionBackward) UpdateDirection<1>(context, st, mb, verticalShift, twoVectors);
 }
 
 void DeriveDualPrimeVectorsField(SliceContext* context) {

@@ -9,7 +9,7 @@ int ParseBlocksFloat(SliceContext* ctx) {
   const coeff::BlockParams p = coeff::LoadBlockParams(ctx);
   coeff::BitCursor bc = coeff::CursorFromReader(ctx->reader);
   const int result = coeff::ParseMacroblock<coeff::SaturatedForm>(
-      p, bc, ctx->dcDctPred, ctx->macroblock.coefficients, nullptr, [](int) {});
+      p, bc, ctx->dcDctPred, ctx->macroblock.coefficients, nullptr, &ctx->dirtyCoefficientSlots, [](int) {});
   coeff::CursorToReader(bc, ctx->reader);
   return result;
 }

@@ -10,7 +10,7 @@ int ParseBlocks(SliceContext* ctx) {
   coeff::BitCursor bc = coeff::CursorFromReader(ctx->reader);
   MacroblockRecord& mb = ctx->macroblock;
   const int result = coeff::ParseMacroblock<coeff::PrescaledForm>(
-      p, bc, ctx->dcDctPred, mb.coefficients, &mb.lowFrequencyMask, [](int) {});
+      p, bc, ctx->dcDctPred, mb.coefficients, &mb.lowFrequencyMask, &ctx->dirtyCoefficientSlots, [](int) {});
   coeff::CursorToReader(bc, ctx->reader);
   return result;
 }

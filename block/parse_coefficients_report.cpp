@@ -26,7 +26,7 @@ int ParseReported(SliceContext* ctx) {
   // a position left from an earlier macroblock.
   std::memset(ev.blockBitPosition, 0, sizeof ev.blockBitPosition);
   const int result = coeff::ParseMacroblock<coeff::RawForm>(
-      p, bc, ctx->dcDctPred, ev.blockCoefficients, nullptr, [&](int k) {
+      p, bc, ctx->dcDctPred, ev.blockCoefficients, nullptr, nullptr, [&](int k) {
         coeff::CursorToReader(bc, ctx->reader);
         uint32_t high = 0, low = 0;
         GetBitPositionForCallback(&ctx->reader, &high, &low);

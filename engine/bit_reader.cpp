@@ -19,31 +19,6 @@ uint64_t CacheTailBytes(const uint8_t* data, uint64_t dataBytes, uint64_t pos, i
   return merged;
 }
 
-namespace {
-
-struct MotionCodeTable {
-  int16_t entries[1 << kMotionCodeFastBits];
-  MotionCodeTable() {
-    for (uint32_t w = 0; w < (1u << kMotionCodeFastBits); ++w) {
-      // The window's bits, then zeros: a code of at most 11 bits decodes
-      // exactly; windows without one stay slow (the two-level lookup then
-      // reports the bad code).
-      int length = 0;
-      const int value = DecodeVlcEntries<VlcLengthForm::kCodeBits>(MotionCodeVlc.entries, 5,
-                                                                   w << (32 - kMotionCodeFastBits), &length);
-      const bool fast = value != kVlcInvalid && length >= 1 && length <= kMotionCodeFastBits;
-      entries[w] = fast ? static_cast<int16_t>(value * 16 + length) : kMotionCodeSlow;
-    }
-  }
-};
-
-}  // namespace
-
-const int16_t* MotionCodeFastEntries() {
-  static const MotionCodeTable table;  // made on first use
-  return table.entries;
-}
-
 void RefillCacheSlow(BitReader* reader) {
   // Byte by byte up to 57 valid bits; bytes beyond the chunk are zeros. The
   // loop also runs for a reader that has never been filled (no data at all).

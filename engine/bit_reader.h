@@ -204,30 +204,26 @@ inline int ReadVlcNoJump(BitReader* reader, const VlcDecodeTable& table) {
   return value;
 }
 
-// One entry per 11-bit window (the longest motion_code): value << 4 | length,
-// or kMotionCodeSlow where the window starts no valid code. One lookup
-// instead of up to two dependent ones and a branch, for a code met up to
-// eight times per macroblock.
-inline constexpr int kMotionCodeFastBits = 11;
+// One entry per 11-bit window (the longest motion_code), made at compile
+// time (engine/vlc_tables.h): value << 4 | length, or kMotionCodeSlow where
+// the window starts no valid code.
+inline constexpr int kMotionCodeFastBits = kMotionCodeWindowBits;
 inline constexpr int16_t kMotionCodeSlow = 0;
-const int16_t* MotionCodeFastEntries();
+inline const int16_t* MotionCodeFastEntries() { return MotionCodeWindowTable.data(); }
 
 // motion_code, -16..16.
 inline int ReadMotionCode(BitReader* reader) {
   if (reader->cacheBits < kMotionCodeFastBits) RefillCache(reader);
-  const int16_t e = MotionCodeFastEntries()[reader->cache >> (64 - kMotionCodeFastBits)];
+  const int16_t e = MotionCodeWindowTable[reader->cache >> (64 - kMotionCodeFastBits)];
   if (e != kMotionCodeSlow) [[likely]] {
     const int length = e & 15;
     reader->cache <<= length;
     reader->cacheBits -= length;
     return e >> 4;
   }
-  int length;
-  const int value =
-      DecodeVlcEntries<VlcLengthForm::kCodeBits>(MotionCodeVlc.entries, 5, PeekBits(reader, 32), &length);
-  if (value == kVlcInvalid) [[unlikely]] RaiseBadCodeFor(reader->stream, reader->eventRecord);
-  SkipBits(reader, length);
-  return value;
+  // Every motion_code fits the window, so a window without an entry starts
+  // no valid code.
+  RaiseBadCodeFor(reader->stream, reader->eventRecord);
 }
 
 }  // namespace orv

@@ -1,6 +1,11 @@
 #include "engine/macroblock_header.h"
 
+#include <array>
+#include <cstddef>
+#include <cstring>
+
 #include "engine/bit_reader.h"
+#include "engine/slice_layer.h"
 #include "engine/vlc_tables.h"
 
 namespace orv {
@@ -27,32 +32,281 @@ void SetVectorFormat(MacroblockRecord* mb, uint8_t predictionType, uint8_t count
   mb->dmv = dmv;
 }
 
-// The header is read through a local copy of the worker's reader: the
-// record's byte-sized fields share the SliceContext with the reader, and a
-// store to any of them would otherwise force the bit cache back to memory
-// after every field. The helpers are inlined into the one function that owns
-// the copy, so its address never leaves it.
+// --- Grouped record stores ----------------------------------------------------
+//
+// The header's byte fields lie in two runs of the record, which the parser
+// writes as whole words: dctType and the seven macroblock_type flags, then
+// predictionType, motionVectorCount, mvFormat and dmv.
+static_assert(offsetof(MacroblockRecord, macroblockQuant) == offsetof(MacroblockRecord, dctType) + 1);
+static_assert(offsetof(MacroblockRecord, macroblockMotionForward) == offsetof(MacroblockRecord, dctType) + 2);
+static_assert(offsetof(MacroblockRecord, macroblockMotionBackward) == offsetof(MacroblockRecord, dctType) + 3);
+static_assert(offsetof(MacroblockRecord, macroblockPattern) == offsetof(MacroblockRecord, dctType) + 4);
+static_assert(offsetof(MacroblockRecord, macroblockIntra) == offsetof(MacroblockRecord, dctType) + 5);
+static_assert(offsetof(MacroblockRecord, spatialTemporalWeightCodeFlag) == offsetof(MacroblockRecord, dctType) + 6);
+static_assert(offsetof(MacroblockRecord, permittedSpatialTemporalWeightClasses) ==
+              offsetof(MacroblockRecord, dctType) + 7);
+static_assert(offsetof(MacroblockRecord, motionVectorCount) == offsetof(MacroblockRecord, predictionType) + 1);
+static_assert(offsetof(MacroblockRecord, mvFormat) == offsetof(MacroblockRecord, predictionType) + 2);
+static_assert(offsetof(MacroblockRecord, dmv) == offsetof(MacroblockRecord, predictionType) + 3);
+static_assert(offsetof(MacroblockRecord, spatialTemporalIntegerWeight) ==
+              offsetof(MacroblockRecord, spatialTemporalWeight) + 3);
+
+// The flag bytes of each macroblock_type value, placed after dctType's byte.
+constexpr auto kFlagBytes = [] {
+  std::array<uint64_t, 256> a{};
+  for (uint32_t f = 0; f < 256; ++f) {
+    const uint64_t bytes[8] = {0,
+                               (f & mbtype::kQuant) != 0,
+                               (f & mbtype::kMotionForward) != 0,
+                               (f & mbtype::kMotionBackward) != 0,
+                               (f & mbtype::kPattern) != 0,
+                               (f & mbtype::kIntra) != 0,
+                               (f & mbtype::kSpatialTemporalWeightCodeFlag) != 0,
+                               f & mbtype::kWeightClassMask};
+    for (int k = 0; k < 8; ++k) a[f] |= bytes[k] << (8 * k);
+  }
+  return a;
+}();
+
+// predictionType, motionVectorCount, mvFormat and dmv as one little-endian
+// word, as SetMotionVectorFormat sets them for weight class 0.
+constexpr uint32_t VectorFormatWord(uint32_t predictionType, uint32_t count, uint32_t mvFormat, uint32_t dmv) {
+  return predictionType | count << 8 | mvFormat << 16 | dmv << 24;
+}
+constexpr uint32_t kLeaveFormat = 0;  // reserved motion type: the record keeps what it holds
+// [framePicture][motion type]
+constexpr uint32_t kVectorFormats[2][4] = {
+    {kLeaveFormat, VectorFormatWord(1, 1, 0, 0), VectorFormatWord(2, 2, 0, 0), VectorFormatWord(3, 1, 0, 1)},
+    {kLeaveFormat, VectorFormatWord(1, 2, 0, 0), VectorFormatWord(2, 1, 1, 0), VectorFormatWord(3, 1, 0, 1)},
+};
+
+// --- Reading -----------------------------------------------------------------
+//
+// The macroblock is read through a local copy of the worker's reading state:
+// the record's fields share the SliceContext with the reader, and a store to
+// any of them would otherwise force the bit cache back to memory after every
+// field. The helpers are inlined into the one function that owns the copy,
+// so its address never leaves it.
+//
+// Reads come in groups: one top-up test makes sure of the bits of a whole
+// group (each fits the 57 bits a top-up guarantees), and the group's reads
+// then take bits without testing again.
 #define ORV_HEADER_INLINE inline __attribute__((always_inline))
 
+// The end test (23 bits) and then an increment of 1 and the fixed fields.
+constexpr int kStartBits = 32;
+// macroblock_type (at most 9 bits), spatial_temporal_weight_code, the motion
+// type, dct_type and quantiser_scale_code.
+constexpr int kFixedFieldBits = 9 + 2 + 2 + 1 + 5;
+// One vector: field select, then per component motion_code (11), residual
+// (14) and dmvector (2).
+constexpr int kVectorBits = 1 + 2 * (11 + 14 + 2);
+// coded_block_pattern (9) and its extra bits (6).
+constexpr int kPatternBits = 9 + 6;
+static_assert(kStartBits - 1 >= kFixedFieldBits && kVectorBits <= 57 && kStartBits <= 57);
+
+ORV_HEADER_INLINE void Ensure(BitReader* reader, int n) {
+  if (reader->cacheBits < n) RefillCache(reader);
+}
+
+// n (0..32) bits the caller has made sure of.
+ORV_HEADER_INLINE uint32_t Take(BitReader* reader, int n) {
+  const uint32_t value = uint32_t(reader->cache >> (63 - n) >> 1);
+  reader->cache <<= n;
+  reader->cacheBits -= n;
+  return value;
+}
+
+ORV_HEADER_INLINE uint32_t Peek(const BitReader* reader, int n) { return uint32_t(reader->cache >> (64 - n)); }
+
+[[noreturn]] ORV_HEADER_INLINE void BadCode(const BitReader* reader) {
+  RaiseBadCodeFor(reader->stream, reader->eventRecord);
+}
+
+ORV_HEADER_INLINE int TakeMotionCode(BitReader* reader) {
+  const int16_t e = MotionCodeWindowTable[reader->cache >> (64 - kMotionCodeWindowBits)];
+  if (e == kMotionCodeSlow) [[unlikely]] BadCode(reader);  // every valid code has an entry
+  const int length = e & 15;
+  reader->cache <<= length;
+  reader->cacheBits -= length;
+  return e >> 4;
+}
+
 // One motion vector r of direction s: code, residual and dual-prime
-// differential per component.
-ORV_HEADER_INLINE void ParseOneVector(BitReader* reader, MacroblockRecord* mb, const MacroblockSyntax& syntax, int r,
-                                      int s) {
+// differential per component (kVectorBits made sure of).
+ORV_HEADER_INLINE void TakeOneVector(BitReader* reader, MacroblockRecord* mb, const MacroblockSyntax& syntax, int r,
+                                     int s, bool dualPrime) {
   for (int t = 0; t < 2; ++t) {
-    mb->motionResidual[r][s][t] = 0;
-    const int code = ReadMotionCode(reader);
+    const int code = TakeMotionCode(reader);
     mb->motionCode[r][s][t] = code;
-    const int rSize = syntax.rSize[s][t];
-    if (rSize != 0 && code != 0) mb->motionResidual[r][s][t] = int32_t(GetBits(reader, rSize));
-    if (mb->dmv == 1) {
+    mb->motionResidual[r][s][t] = int32_t(Take(reader, code != 0 ? syntax.rSize[s][t] : 0));
+    if (dualPrime) {
       // 0 -> 0, 10 -> 1, 11 -> -1
-      if (GetBit(reader) == 0) {
-        mb->dmvector[t] = 0;
-      } else {
-        mb->dmvector[t] = GetBit(reader) == 0 ? 1 : -1;
-      }
+      mb->dmvector[t] = Take(reader, 1) == 0 ? 0 : (Take(reader, 1) == 0 ? 1 : -1);
     }
   }
+}
+
+// The vectors of direction s in the given vector format word.
+ORV_HEADER_INLINE void ParseVectors(BitReader* reader, MacroblockRecord* mb, const MacroblockSyntax& syntax,
+                                    uint32_t format, int s) {
+  const uint32_t count = (format >> 8) & 0xFF;
+  const uint32_t mvFormat = (format >> 16) & 0xFF;
+  const uint32_t dmv = format >> 24;
+  if (count == 1) {
+    Ensure(reader, kVectorBits);
+    if (mvFormat == 0 && dmv == 0) mb->motionVerticalFieldSelect[0][s] = uint8_t(Take(reader, 1));
+    TakeOneVector(reader, mb, syntax, 0, s, dmv == 1);
+  } else if (count == 2) {
+    for (int r = 0; r < 2; ++r) {
+      Ensure(reader, kVectorBits);
+      mb->motionVerticalFieldSelect[r][s] = uint8_t(Take(reader, 1));
+      TakeOneVector(reader, mb, syntax, r, s, dmv == 1);
+    }
+  }
+}
+
+// macroblock_type to the coded block pattern; kFixedFieldBits made sure of.
+template <bool Scalable>
+ORV_HEADER_INLINE void ParseHeaderWith(BitReader* reader, SliceContext* context, const MacroblockSyntax& syntax,
+                                       int64_t increment) {
+  MacroblockRecord* mb = &context->macroblock;
+
+  const VlcEntry e = syntax.typeEntries[1 + (reader->cache >> syntax.typeShift)];
+  if (e == kVlcInvalidEntry) [[unlikely]] BadCode(reader);
+  Take(reader, int(VlcEntryLength(e)));
+  const uint32_t flags = uint32_t(VlcEntryValue(e)) & 0xFF;
+  const bool intra = (flags & mbtype::kIntra) != 0;
+  const bool forward = (flags & mbtype::kMotionForward) != 0;
+  const bool backward = (flags & mbtype::kMotionBackward) != 0;
+  const bool pattern = (flags & mbtype::kPattern) != 0;
+  const bool quant = (flags & mbtype::kQuant) != 0;
+  const bool motion = forward || backward;
+  const bool concealmentIntra = intra && syntax.concealmentVectors;
+
+  uint32_t weightCode = 0;
+  if constexpr (Scalable) {
+    if ((flags & mbtype::kSpatialTemporalWeightCodeFlag) != 0 && syntax.weightTableIndex != 0)
+      weightCode = Take(reader, 2);
+  }
+  uint32_t motionType, dctType = 0;
+  if (syntax.fieldPicture) {
+    motionType = motion ? Take(reader, 2) : 1;
+  } else {
+    motionType = motion && !syntax.framePredFrameDct ? Take(reader, 2) : 2;
+    if (!syntax.framePredFrameDct && (intra || pattern)) dctType = Take(reader, 1);
+  }
+  const uint32_t quantCode = quant ? Take(reader, 5) : 0;
+
+  const uint64_t flagBytes = kFlagBytes[flags] | dctType;
+  std::memcpy(&mb->dctType, &flagBytes, sizeof flagBytes);
+  mb->codedBlockMask = intra ? 0xFFF00000u : 0u;
+  if (quant) mb->quantiserScaleCode = uint8_t(quantCode);
+  mb->spatialTemporalWeightCode = uint8_t(weightCode);
+  if constexpr (Scalable) {
+    SetSpatialTemporalWeights(mb, syntax.weightTableIndex);
+  } else {
+    const uint32_t noWeights = 0;
+    std::memcpy(mb->spatialTemporalWeight, &noWeights, sizeof noWeights);
+  }
+  if (syntax.fieldPicture) {
+    mb->fieldMotionType = uint8_t(motionType);
+  } else {
+    mb->frameMotionType = uint8_t(motionType);
+  }
+
+  // The vector format the vectors below are read in.
+  uint32_t format = 0;
+  if (motion) {
+    if constexpr (Scalable) {
+      SetMotionVectorFormat(mb, !syntax.fieldPicture);
+      std::memcpy(&format, &mb->predictionType, sizeof format);
+    } else {
+      format = kVectorFormats[!syntax.fieldPicture][motionType & 3];
+      if (format != kLeaveFormat) {
+        std::memcpy(&mb->predictionType, &format, sizeof format);
+      } else {
+        std::memcpy(&format, &mb->predictionType, sizeof format);
+      }
+    }
+  } else if (syntax.fieldPicture) {
+    mb->motionVectorCount = 1;
+    mb->mvFormat = 0;
+    mb->dmv = 0;
+    format = VectorFormatWord(0, 1, 0, 0);
+  } else if (concealmentIntra) {
+    mb->motionVectorCount = 1;
+    mb->mvFormat = 1;
+    mb->dmv = 0;
+    format = VectorFormatWord(0, 1, 1, 0);
+  }
+
+  if (increment > 1 || !intra) {
+    context->dcDctPred[0] = context->dcDctPred[1] = context->dcDctPred[2] = syntax.dcReset;
+  }
+
+  if (forward || concealmentIntra) ParseVectors(reader, mb, syntax, format, 0);
+  if (backward) ParseVectors(reader, mb, syntax, format, 1);
+  if (concealmentIntra) SkipBits(reader, 1);  // marker bit
+
+  if (pattern) {
+    Ensure(reader, kPatternBits);
+    int length;
+    const int cbp = DecodeVlcEntries<VlcLengthForm::kCodeBits>(CodedBlockPatternVlc.entries,
+                                                               kCodedBlockPatternFirstWidth, Peek(reader, 32), &length);
+    if (cbp == kVlcInvalid) [[unlikely]] BadCode(reader);
+    Take(reader, length);
+    const int extraBits = syntax.cbpExtraBits;
+    const uint32_t extra = Take(reader, extraBits);
+    mb->codedBlockMask = (uint32_t(cbp) << 26) | (extra << (26 - extraBits));
+  }
+}
+
+// macroblock_escape: the increment grows by 33 and another code follows.
+constexpr int kMacroblockEscape = -1;
+
+template <bool Scalable>
+ORV_HEADER_INLINE bool ParseMacroblockWith(BitReader* reader, SliceContext* context, const MacroblockSyntax& syntax) {
+  MacroblockRecord* mb = &context->macroblock;
+  Ensure(reader, kStartBits);
+  if (Peek(reader, 23) == 0) return false;
+  if (syntax.mpeg1) {
+    while (Peek(reader, kMacroblockStuffingLength) == kMacroblockStuffingCode) {
+      Take(reader, kMacroblockStuffingLength);
+      Ensure(reader, kStartBits);
+    }
+  }
+  int64_t increment;
+  if ((reader->cache >> 63) != 0) [[likely]] {
+    Take(reader, 1);  // "1": the next macroblock
+    increment = 1;
+  } else {
+    // Escapes included; an address outside the picture ends the slice.
+    increment = 0;
+    for (;;) {
+      const int value = ReadVlc(reader, MacroblockAddressIncrementVlc);
+      if (value != kMacroblockEscape) {
+        increment += value;
+        break;
+      }
+      increment += 33;
+      if (increment > syntax.macroblockCount) return false;
+    }
+    Ensure(reader, kFixedFieldBits);
+  }
+  const int64_t address = int64_t(mb->previousMacroblockAddress) + increment;
+  if (address < 0 || address >= syntax.macroblockCount) return false;
+  mb->macroblockAddressIncrement = int32_t(increment);
+  mb->macroblockAddress = int32_t(address);
+  ParseHeaderWith<Scalable>(reader, context, syntax, increment);
+  return true;
+}
+
+// Only the reading state goes back: the copy's other fields are the worker's own.
+inline void StoreReadingState(const BitReader& from, BitReader* to) {
+  to->cache = from.cache;
+  to->cacheBits = from.cacheBits;
+  to->readPos = from.readPos;
 }
 
 }  // namespace
@@ -62,7 +316,10 @@ bool LoadMacroblockSyntax(const VideoStream* stream, const SliceContext* context
   if (codingType < 1 || codingType > 3) return false;
   int32_t scalability = stream->scalabilityTableIndex;
   if (scalability < 0 || scalability > 2) scalability = 0;
-  syntax->typeTable = MacroblockTypeVlcTables[scalability][codingType - 1];
+  const VlcDecodeTable* typeTable = MacroblockTypeVlcTables[scalability][codingType - 1];
+  syntax->typeEntries = typeTable->entries;
+  syntax->typeShift = 64 - typeTable->width;
+  syntax->macroblockCount = PictureMacroblockCount(stream);
   for (int s = 0; s < 2; ++s) {
     for (int t = 0; t < 2; ++t) {
       // f_code 0 is forbidden and 15 means "no vector"; neither may become a
@@ -125,127 +382,26 @@ void SetMotionVectorFormat(MacroblockRecord* mb, int framePicture) {
   }
 }
 
-namespace {
-
-ORV_HEADER_INLINE void ParseVectorsWith(BitReader* reader, MacroblockRecord* mb, const MacroblockSyntax& syntax,
-                                        int s) {
-  if (mb->motionVectorCount == 1) {
-    if (mb->mvFormat == 0 && mb->dmv == 0) mb->motionVerticalFieldSelect[0][s] = uint8_t(GetBit(reader));
-    ParseOneVector(reader, mb, syntax, 0, s);
-  } else if (mb->motionVectorCount == 2) {
-    for (int r = 0; r < 2; ++r) {
-      mb->motionVerticalFieldSelect[r][s] = uint8_t(GetBit(reader));
-      ParseOneVector(reader, mb, syntax, r, s);
-    }
-  }
-}
-
-ORV_HEADER_INLINE void ParseHeaderWith(BitReader* reader, SliceContext* context, const MacroblockSyntax& syntax) {
-  MacroblockRecord* mb = &context->macroblock;
-
-  const int flags = ReadVlc(reader, *syntax.typeTable);
-  mb->macroblockQuant = (flags & mbtype::kQuant) != 0;
-  mb->macroblockMotionForward = (flags & mbtype::kMotionForward) != 0;
-  mb->macroblockMotionBackward = (flags & mbtype::kMotionBackward) != 0;
-  mb->macroblockPattern = (flags & mbtype::kPattern) != 0;
-  mb->macroblockIntra = (flags & mbtype::kIntra) != 0;
-  mb->spatialTemporalWeightCodeFlag = (flags & mbtype::kSpatialTemporalWeightCodeFlag) != 0;
-  mb->permittedSpatialTemporalWeightClasses = uint8_t(flags & mbtype::kWeightClassMask);
-  // The flags are used from these locals from here on: reading the record's
-  // byte fields back right after storing them lets the compiler merge two
-  // of them into one wider load, which stalls on the narrower stores.
-  const bool intra = (flags & mbtype::kIntra) != 0;
-  const bool forward = (flags & mbtype::kMotionForward) != 0;
-  const bool backward = (flags & mbtype::kMotionBackward) != 0;
-  const bool pattern = (flags & mbtype::kPattern) != 0;
-  mb->codedBlockMask = intra ? 0xFFF00000u : 0u;
-
-  if (syntax.scalable) {
-    mb->spatialTemporalWeightCode =
-        mb->spatialTemporalWeightCodeFlag && syntax.weightTableIndex != 0 ? uint8_t(GetBits(reader, 2)) : 0;
-    SetSpatialTemporalWeights(mb, syntax.weightTableIndex);
-  } else {
-    mb->spatialTemporalWeightCode = 0;
-    mb->spatialTemporalWeight[0] = mb->spatialTemporalWeight[1] = 0;
-    mb->spatialTemporalWeightClass = 0;
-    mb->spatialTemporalIntegerWeight = 0;
-  }
-
-  const bool concealmentIntra = intra && syntax.concealmentVectors;
-  const bool motion = forward || backward;
-  mb->dctType = 0;
-  if (syntax.fieldPicture) {
-    mb->fieldMotionType = 1;
-    if (!motion) {
-      mb->motionVectorCount = 1;
-      mb->mvFormat = 0;
-      mb->dmv = 0;
-    } else {
-      mb->fieldMotionType = uint8_t(GetBits(reader, 2));
-      SetMotionVectorFormat(mb, 0);
-    }
-  } else {
-    mb->frameMotionType = 2;
-    if (!motion) {
-      if (concealmentIntra) {
-        mb->motionVectorCount = 1;
-        mb->mvFormat = 1;
-        mb->dmv = 0;
-      }
-    } else {
-      if (!syntax.framePredFrameDct) mb->frameMotionType = uint8_t(GetBits(reader, 2));
-      SetMotionVectorFormat(mb, 1);
-    }
-    if (!syntax.framePredFrameDct && (intra || pattern)) mb->dctType = uint8_t(GetBit(reader));
-  }
-
-  if (mb->macroblockAddressIncrement > 1 || !intra) {
-    context->dcDctPred[0] = context->dcDctPred[1] = context->dcDctPred[2] = syntax.dcReset;
-  }
-
-  if (flags & mbtype::kQuant) mb->quantiserScaleCode = uint8_t(GetBits(reader, 5));
-
-  if (forward || concealmentIntra) ParseVectorsWith(reader, mb, syntax, 0);
-  if (backward) ParseVectorsWith(reader, mb, syntax, 1);
-  if (concealmentIntra) SkipBits(reader, 1);  // marker bit
-
-  if (pattern) {
-    const uint32_t cbp = uint32_t(ReadVlc(reader, CodedBlockPatternVlc));
-    const int extraBits = syntax.cbpExtraBits;
-    const uint32_t extra = GetBits(reader, extraBits);
-    mb->codedBlockMask = (cbp << 26) | (extra << (26 - extraBits));
-  }
-}
-
-// Only the reading state goes back: the copy's other fields are the worker's own.
-inline void StoreReadingState(const BitReader& from, BitReader* to) {
-  to->cache = from.cache;
-  to->cacheBits = from.cacheBits;
-  to->readPos = from.readPos;
-}
-
-}  // namespace
-
-void ParseMotionVectors(SliceContext* context, const MacroblockSyntax& syntax, int s) {
-  BitReader local = context->reader;
+bool ParseMacroblock(SliceContext* context, const MacroblockSyntax& syntax) {
+  // What the reads and the bad-code exit use; the rest of the copy stays unset.
+  BitReader local;
+  local.cache = context->reader.cache;
+  local.cacheBits = context->reader.cacheBits;
+  local.data = context->reader.data;
+  local.readPos = context->reader.readPos;
+  local.dataBytes = context->reader.dataBytes;
+  local.stream = context->reader.stream;
+  local.eventRecord = context->reader.eventRecord;
+  bool more;
   try {
-    ParseVectorsWith(&local, &context->macroblock, syntax, s);
+    more = syntax.scalable ? ParseMacroblockWith<true>(&local, context, syntax)
+                           : ParseMacroblockWith<false>(&local, context, syntax);
   } catch (...) {
     StoreReadingState(local, &context->reader);
     throw;
   }
   StoreReadingState(local, &context->reader);
-}
-
-void ParseMacroblockHeader(SliceContext* context, const MacroblockSyntax& syntax) {
-  BitReader local = context->reader;
-  try {
-    ParseHeaderWith(&local, context, syntax);
-  } catch (...) {
-    StoreReadingState(local, &context->reader);
-    throw;
-  }
-  StoreReadingState(local, &context->reader);
+  return more;
 }
 
 }  // namespace orv

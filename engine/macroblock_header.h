@@ -1,9 +1,11 @@
-// The macroblock header after the address increment: macroblock_type,
-// spatial-temporal weights, motion and DCT types, quantiser scale, motion
-// vectors and coded block pattern, into the worker's MacroblockRecord.
+// The macroblock layer up to the block data: MPEG-1 stuffing, the address
+// increment, then macroblock_type, spatial-temporal weights, motion and DCT
+// types, quantiser scale, motion vectors and coded block pattern, into the
+// worker's MacroblockRecord.
 //
-// Invalid variable-length codes (macroblock_type, motion_code, coded block
-// pattern) raise the bad-code event and throw SliceJump (engine/bit_reader.h).
+// Invalid variable-length codes (address increment, macroblock_type,
+// motion_code, coded block pattern) raise the bad-code event and throw
+// SliceJump (engine/bit_reader.h).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,9 @@ namespace orv {
 // The picture's parameters of the macroblock syntax, gathered once per slice
 // and checked, so that no stream value is used unchecked per macroblock.
 struct MacroblockSyntax {
-  const VlcDecodeTable* typeTable;  // macroblock_type table of the picture
+  const VlcEntry* typeEntries;      // macroblock_type table of the picture (one level)
+  int32_t typeShift;                // 64 - its width: the cache shift of its lookup
+  int32_t macroblockCount;          // macroblocks of the picture; addresses from here on end the slice
   int32_t rSize[2][2];              // f_code - 1 per [direction][component], 0..14
   int32_t dcReset;                  // 1 << (intra_dc_precision + 7)
   int32_t cbpExtraBits;             // 0, 2 or 6
@@ -32,9 +36,11 @@ struct MacroblockSyntax {
 // False when the picture cannot be parsed (coding type outside I, P, B).
 bool LoadMacroblockSyntax(const VideoStream* stream, const SliceContext* context, MacroblockSyntax* syntax);
 
-// Reads macroblock_type and everything after it up to the coded block
-// pattern; macroblockAddressIncrement must already be set (DC reset).
-void ParseMacroblockHeader(SliceContext* context, const MacroblockSyntax& syntax);
+// Reads the next macroblock of the slice up to its block data. Returns false,
+// the record's address fields untouched, where the slice ends: at 23 zero
+// bits, or at an address outside the picture (it cannot belong to this
+// picture, and nothing of it may reach the planes).
+bool ParseMacroblock(SliceContext* context, const MacroblockSyntax& syntax);
 
 // Sets the weights, class and integer weight from spatial_temporal_weight_code.
 void SetSpatialTemporalWeights(MacroblockRecord* mb, int tableIndex);
@@ -42,8 +48,5 @@ void SetSpatialTemporalWeights(MacroblockRecord* mb, int tableIndex);
 // Sets predictionType, motionVectorCount, mvFormat and dmv from the motion
 // type of a frame (1) or field (0) picture; reserved combinations leave them.
 void SetMotionVectorFormat(MacroblockRecord* mb, int framePicture);
-
-// The vectors of direction s (0 forward, 1 backward).
-void ParseMotionVectors(SliceContext* context, const MacroblockSyntax& syntax, int s);
 
 }  // namespace orv

@@ -108,6 +108,10 @@ struct alignas(32) SliceContext {
   MacroblockRecord macroblock;
   SliceRecord slice;
   int32_t dcDctPred[3];  // DC predictors: luma, Cb, Cr
+  // Slots of macroblock.coefficients that may hold non-zero values (bit s
+  // for slot s); every other slot is zero. Kept by the full-scale block
+  // layer, so that the parser clears only what the last macroblock wrote.
+  uint32_t dirtyCoefficientSlots;
 
   // --- Bit reader copy ------------------------------------------------------
   // Copied whole from the stream's reader per picture; shares the chunk data,
@@ -152,6 +156,11 @@ struct alignas(32) SliceContext {
   // --- Picture and B-picture state ------------------------------------------
   uint8_t lastForward, lastBackward;  // directions of the last coded B mb
   uint8_t fieldParity;                // 0 top field, 1 bottom field, 2 frame
+  // 1 while every position of the grid lies inside the current picture's
+  // buffers, so that the reconstructors bound a macroblock by the grid alone:
+  // cleared by the slice layer at each slice start, set by the P/B
+  // reconstructor at the slice's first macroblock.
+  uint8_t gridFitsPicture;
 
   // --- Worker bookkeeping (owned by the worker layer) -----------------------
   Event* startEvent;  // auto-reset; workers 1..n-1 only

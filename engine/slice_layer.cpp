@@ -10,9 +10,6 @@
 namespace orv {
 namespace {
 
-// macroblock_escape: the increment grows by 33 and another code follows.
-constexpr int kMacroblockEscape = -1;
-
 // The reconstruction stage of one macroblock, in the order the hooks need:
 // I pictures place and build the macroblock here and report it; P and B
 // pictures hand it to the picture's reconstructor, which also rebuilds the
@@ -70,43 +67,18 @@ void SetMacroblockPosition(SliceContext* context, int byAddress) {
 
 void DecodeSlice(SliceContext* context) {
   const VideoStream* stream = context->stream;
-  BitReader* reader = &context->reader;
   MacroblockRecord* mb = &context->macroblock;
 
   MacroblockSyntax syntax;
   if (!LoadMacroblockSyntax(stream, context, &syntax)) return;
-  const int32_t total = PictureMacroblockCount(stream);
   const bool intraPicture = stream->pictureCodingType == 1;
+  context->gridFitsPicture = 0;  // the reconstructor checks the grid again for this slice
 
   try {
     if (!ParseSliceHeader(context)) return;
     RaiseSliceEvent(context);
 
-    int32_t mbIndex = 0;
-    while (PeekBits(reader, 23) != 0) {
-      if (syntax.mpeg1) {
-        while (PeekBits(reader, kMacroblockStuffingLength) == kMacroblockStuffingCode)
-          SkipBits(reader, kMacroblockStuffingLength);
-      }
-      // The address increment, escapes included. An address outside the
-      // picture ends the slice: it cannot belong to this picture, and
-      // nothing of it may reach the planes.
-      int64_t increment = 0;
-      for (;;) {
-        const int value = ReadVlc(reader, MacroblockAddressIncrementVlc);
-        if (value != kMacroblockEscape) {
-          increment += value;
-          break;
-        }
-        increment += 33;
-        if (increment > total) return;
-      }
-      const int64_t address = int64_t(mb->previousMacroblockAddress) + increment;
-      if (address < 0 || address >= total) return;
-      mb->macroblockAddressIncrement = int32_t(increment);
-      mb->macroblockAddress = int32_t(address);
-
-      ParseMacroblockHeader(context, syntax);
+    for (int32_t mbIndex = 0; ParseMacroblock(context, syntax); ++mbIndex) {
       RaiseMacroblockHeaderEvent(context);
       if (stream->parseBlocks != nullptr) stream->parseBlocks(context);  // a bad coefficient code ends only the blocks
 
@@ -117,7 +89,6 @@ void DecodeSlice(SliceContext* context) {
       }
 
       mb->previousMacroblockAddress = mb->macroblockAddress;
-      ++mbIndex;
     }
   } catch (const SliceJump&) {
     // An invalid code: the rest of the slice is abandoned.

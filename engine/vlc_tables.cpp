@@ -146,6 +146,39 @@ constinit const VlcEntry* const CoefficientVlcTables[4] = {
     StaticVlcTables.data() + kArena.offset[kVlcDctCoefficientsOne],
 };
 
+namespace {
+
+// The motion_code window table from the listing: every code fills the
+// windows that start with it. All codes are at most 11 bits long, so a window
+// left at 0 starts no valid code.
+constexpr auto kMotionCodeWindows = [] {
+  std::array<int16_t, 1 << kMotionCodeWindowBits> a{};
+  for (const Code& c : vlclist::kMotionCode) {
+    if (c.length < 1 || c.length > kMotionCodeWindowBits) throw "motion_code longer than its window";
+    const uint32_t first = c.bits << (kMotionCodeWindowBits - c.length);
+    for (uint32_t w = first; w < first + (1u << (kMotionCodeWindowBits - c.length)); ++w) {
+      if (a[w] != 0) throw "motion codes overlap";
+      a[w] = static_cast<int16_t>(c.value * 16 + c.length);
+    }
+  }
+  return a;
+}();
+
+// Every macroblock_type table is a single first level (no pointers), so one
+// lookup of the table's width decodes a code (engine/macroblock_header.cpp).
+constexpr bool MacroblockTypeTablesAreFlat() {
+  for (int t = kVlcMacroblockTypeI; t <= kVlcMacroblockTypeSnr; ++t) {
+    if (kArena.size[t] != (1 << kListings[t].width) + 2) return false;
+  }
+  return true;
+}
+static_assert(MacroblockTypeTablesAreFlat());
+static_assert(kListings[kVlcCodedBlockPattern].width == kCodedBlockPatternFirstWidth);
+
+}  // namespace
+
+constinit const std::array<int16_t, 1 << kMotionCodeWindowBits> MotionCodeWindowTable = kMotionCodeWindows;
+
 constinit const VlcDecodeTable* const MacroblockTypeVlcTables[3][3] = {
     {&MacroblockTypeIVlc, &MacroblockTypePVlc, &MacroblockTypeBVlc},
     {&MacroblockTypeISpatialVlc, &MacroblockTypePSpatialVlc, &MacroblockTypeBSpatialVlc},

@@ -99,6 +99,18 @@ extern const VlcDecodeTable DctCoefficientsOneVlc;
 // DctCoefficientsOneVlc.
 extern const VlcEntry* const CoefficientVlcTables[4];
 
+// motion_code by the next 11 stream bits (the longest code): value << 4 |
+// length, or 0 where the bits start no valid code. One lookup instead of up
+// to two dependent ones, for a code met up to eight times per macroblock.
+inline constexpr int kMotionCodeWindowBits = 11;
+extern const std::array<int16_t, 1 << kMotionCodeWindowBits> MotionCodeWindowTable;
+
+// First-level width of CodedBlockPatternVlc (checked at compile time), for
+// lookups that fold it into their shifts.
+inline constexpr int kCodedBlockPatternFirstWidth = 4;
+
+// Every macroblock_type table (checked at compile time) is one first level
+// without second-level blocks.
 // The macroblock_type tables by [scalability][picture coding type - 1]
 // (scalability 0 none, 1 spatial, 2 SNR; SNR uses one table for I, P and B).
 extern const VlcDecodeTable* const MacroblockTypeVlcTables[3][3];

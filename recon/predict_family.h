@@ -63,7 +63,7 @@ struct VectorPair {
 };
 
 template <int Format>
-VectorPair WithChroma(int64_t x, int64_t y) {
+inline __attribute__((always_inline)) VectorPair WithChroma(int64_t x, int64_t y) {
   if constexpr (Format == 3) return {x, y, x, y};
   if constexpr (Format == 2) return {x, y, x / 2, y};
   return {x, y, x / 2, y / 2};
@@ -167,19 +167,19 @@ class HandlerState {
 
 // The transmitted vector r of direction s as a frame vector...
 template <int Format>
-VectorPair FrameVector(const SliceContext* c, int r, int s) {
+inline __attribute__((always_inline)) VectorPair FrameVector(const SliceContext* c, int r, int s) {
   return WithChroma<Format>(c->pmv[r][s][0], c->pmv[r][s][1]);
 }
 // ... as a field vector of a frame picture (the vertical is stored doubled)...
 template <int Format>
-VectorPair FrameFieldVector(const SliceContext* c, int r, int s) {
+inline __attribute__((always_inline)) VectorPair FrameFieldVector(const SliceContext* c, int r, int s) {
   return WithChroma<Format>(c->pmv[r][s][0], c->pmv[r][s][1] >> 1);
 }
 // ... and in MPEG-1 form: with full_pel set the direction's values are whole
 // samples. Luma doubles; the chroma vector is the doubled vector halved,
 // which keeps the chroma half sample of an odd vector.
 template <int Format>
-VectorPair FullPelFrameVector(const SliceContext* c, int s) {
+inline __attribute__((always_inline)) VectorPair FullPelFrameVector(const SliceContext* c, int s) {
   const VectorPair v = FrameVector<Format>(c, 0, s);
   if constexpr (Format != 1) return v;
   const int flag = (s == 0 ? c->stream->fullPelForwardVector : c->stream->fullPelBackwardVector) != 0 ? 1 : 0;

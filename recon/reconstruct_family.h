@@ -97,23 +97,46 @@ void Advance(SliceContext* c) {
   }
 }
 
-// The stop test, and the same bound against the planes themselves: a
-// macroblock is rebuilt only where all of it lies inside the current
-// picture's buffers (a sound stream's grid always fits the working frames;
-// this keeps a damaged one from writing past them).
+// A macroblock at this position lies wholly inside the current picture's
+// buffers (a sound stream's grid always fits the working frames; this keeps
+// a damaged one from writing past them).
 template <const auto& K>
-bool InsidePicture(const SliceContext* c) {
-  const VideoStream& s = *c->stream;
-  if (c->lumaY >= s.mbGridHeight) return false;
+bool InsideFrame(const VideoStream& s, int32_t lumaX, int32_t lumaY, int32_t chromaX, int32_t chromaY) {
   const VideoFrame& f = *s.currentFrame;
   const int64_t m = K.multiplier;
   const int64_t ls = f.luma.stride, cs = f.chroma.stride;
   const int64_t lines = (K.field ? 4 : 2) * m;
   const int64_t chromaLines = K.format == 1 ? lines / 2 : lines;
   const int64_t chromaBytes = (K.format == 3 ? 4 : 2) * m;
-  return c->lumaX >= 0 && c->lumaY >= 0 && m * int64_t{c->lumaX} + 2 * m <= ls &&
-         (m * int64_t{c->lumaY} + lines) * ls <= f.luma.size && m * int64_t{c->chromaX} + chromaBytes <= cs &&
-         (m * int64_t{c->chromaY} + chromaLines) * cs <= f.chroma.size;
+  return lumaX >= 0 && lumaY >= 0 && m * int64_t{lumaX} + 2 * m <= ls &&
+         (m * int64_t{lumaY} + lines) * ls <= f.luma.size && m * int64_t{chromaX} + chromaBytes <= cs &&
+         (m * int64_t{chromaY} + chromaLines) * cs <= f.chroma.size;
+}
+
+// Whether the last position a slice can reach fits, and with it (the bound
+// grows with every coordinate) every position of the grid: positions start
+// at whole macroblocks of the address and only step by Advance, so lumaX
+// stays even and below mbGridWidth, lumaY a multiple of the row step, and
+// the chroma position follows the luma one.
+template <const auto& K>
+bool GridFitsPicture(const VideoStream& s) {
+  if (s.mbGridWidth <= 0 || s.mbGridHeight <= 0) return false;
+  const int32_t lumaX = (s.mbGridWidth - 1) & ~1;
+  const int32_t rows = (s.mbGridHeight - 1) / LumaRowStep<K>();
+  return InsideFrame<K>(s, lumaX, rows * LumaRowStep<K>(), K.format == 3 ? 2 * lumaX : lumaX,
+                        rows * ChromaRowStep<K>());
+}
+
+// The stop test, and the same bound against the planes themselves: a
+// macroblock is rebuilt only where all of it lies inside the current
+// picture's buffers. `gridFits` (GridFitsPicture) reduces the bound to the
+// grid's.
+template <const auto& K>
+inline __attribute__((always_inline)) bool InsidePicture(const SliceContext* c, bool gridFits) {
+  const VideoStream& s = *c->stream;
+  if (c->lumaY >= s.mbGridHeight) return false;
+  if (gridFits) return c->lumaY >= 0 && c->lumaX >= 0 && c->lumaX < s.mbGridWidth;
+  return InsideFrame<K>(s, c->lumaX, c->lumaY, c->chromaX, c->chromaY);
 }
 
 // --- References -----------------------------------------------------------------------
@@ -192,12 +215,12 @@ void PredictB(SliceContext* c) {
 
 // Returns false when the run reached the bottom of the picture.
 template <const auto& K>
-bool SkippedRunP(SliceContext* c, int64_t count) {
+bool SkippedRunP(SliceContext* c, int64_t count, bool gridFits) {
   const VideoStream& s = *c->stream;
   ResetMotionPredictors(c->pmv);
   const bool canCopy = Usable(s.forwardReference, s.currentFrame);
   for (int64_t i = 0; i < count; ++i) {
-    if (!InsidePicture<K>(c)) return false;
+    if (!InsidePicture<K>(c, gridFits)) return false;
     if (canCopy) {
       const MbDestination d = K.destination(c);
       K.copyLuma(c, d.luma);
@@ -211,7 +234,7 @@ bool SkippedRunP(SliceContext* c, int64_t count) {
 }
 
 template <const auto& K>
-bool SkippedRunB(SliceContext* c, int64_t count) {
+bool SkippedRunB(SliceContext* c, int64_t count, bool gridFits) {
   MacroblockRecord& mb = c->macroblock;
   const uint8_t savedFrameMotionType = mb.frameMotionType;
   const uint8_t savedFieldMotionType = mb.fieldMotionType;
@@ -226,7 +249,7 @@ bool SkippedRunB(SliceContext* c, int64_t count) {
   }
   bool going = true;
   for (int64_t i = 0; i < count; ++i) {
-    if (!InsidePicture<K>(c)) {
+    if (!InsidePicture<K>(c, gridFits)) {
       going = false;
       break;
     }
@@ -293,6 +316,8 @@ void ReconstructMember(SliceContext* c, int mbIndex) {
   if (s.currentFrame == nullptr) return;
   c->residual = CodedResidualOf<K>(c);
   if (mbIndex == 0) {
+    // The picture and its grid stay as they are for the rest of the slice.
+    c->gridFitsPicture = GridFitsPicture<K>(s);
     const int32_t perRow = s.mbGridWidth / 2;
     if (perRow <= 0 || mb.macroblockAddress < 0) return;
     const int32_t row = mb.macroblockAddress / perRow;
@@ -304,11 +329,12 @@ void ReconstructMember(SliceContext* c, int mbIndex) {
     Advance<K>(c);
     if (mb.macroblockAddressIncrement > 1) {
       const int64_t count = int64_t{mb.macroblockAddress} - mb.previousMacroblockAddress - 1;
-      const bool going = K.bPicture ? SkippedRunB<K>(c, count) : SkippedRunP<K>(c, count);
+      const bool fits = c->gridFitsPicture != 0;
+      const bool going = K.bPicture ? SkippedRunB<K>(c, count, fits) : SkippedRunP<K>(c, count, fits);
       if (!going) return;
     }
   }
-  if (!InsidePicture<K>(c)) return;
+  if (!InsidePicture<K>(c, c->gridFitsPicture != 0)) return;
   if constexpr (K.bPicture) {
     c->lastForward = mb.macroblockMotionForward;
     c->lastBackward = mb.macroblockMotionBackward;
@@ -321,7 +347,7 @@ void ReconstructMember(SliceContext* c, int mbIndex) {
 template <const auto& K>
 void ReconstructSkippedRunB(SliceContext* c) {
   const MacroblockRecord& mb = c->macroblock;
-  SkippedRunB<K>(c, int64_t{mb.macroblockAddress} - mb.previousMacroblockAddress - 1);
+  SkippedRunB<K>(c, int64_t{mb.macroblockAddress} - mb.previousMacroblockAddress - 1, false);
 }
 
 }  // namespace orv::family

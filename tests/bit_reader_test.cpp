@@ -410,6 +410,25 @@ TEST(MotionCodes, EveryCodeAtEveryPositionAndTheBadCode) {
   EXPECT_THROW(orv::ReadMotionCode(&r), orv::SliceJump);
 }
 
+// The one-lookup motion_code table against the two-level table for every
+// 11-bit window: the same value and length where a code starts, and no
+// entry exactly where the two-level lookup finds no code.
+TEST(MotionCodes, WindowTableMatchesTheTwoLevelTable) {
+  for (uint32_t w = 0; w < (1u << orv::kMotionCodeWindowBits); ++w) {
+    int length = 0;
+    const int value = orv::DecodeVlcEntries<orv::VlcLengthForm::kCodeBits>(
+        orv::MotionCodeVlc.entries, 5, w << (32 - orv::kMotionCodeWindowBits), &length);
+    const int16_t e = orv::MotionCodeWindowTable[w];
+    if (value == orv::kVlcInvalid) {
+      EXPECT_EQ(e, orv::kMotionCodeSlow) << w;
+    } else {
+      ASSERT_NE(e, orv::kMotionCodeSlow) << w;
+      EXPECT_EQ(e >> 4, value) << w;
+      EXPECT_EQ(e & 15, length) << w;
+    }
+  }
+}
+
 TEST_F(ReaderTest, VariableLengthCodesAndTheBadCodeExit) {
   orvtest::BitWriter w;
   w.Put(0b1, 1);                 // address increment 1

@@ -31,6 +31,7 @@
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "engine/vlc_tables.h"
+#include "recon/full/block_hooks.h"
 
 namespace {
 
@@ -421,6 +422,28 @@ TEST(CoefficientTables, BlockClearsTouchOnlyTheirBlocks) {
   }
 }
 
+// Both slot clears zero exactly the slots named, and ignore bits past slot 11.
+TEST(CoefficientTables, SlotClearsTouchOnlyTheirSlots) {
+  namespace c = orv::coeff;
+  std::vector<c::ClearSlotsFn> clears{c::ClearSlotsSse2};
+  if (c::ClearSlotsAvx2OrNull() != nullptr) clears.push_back(c::ClearSlotsAvx2OrNull());
+  std::mt19937 rng(11);
+  for (c::ClearSlotsFn clear : clears) {
+    for (int trial = 0; trial < 200; ++trial) {
+      const uint32_t slots = trial < 2 ? (trial == 0 ? 0u : ~0u) : uint32_t(rng());
+      const int offset = trial % 3;  // 32-byte aligned, 2-byte and 6-byte off
+      std::vector<int16_t> area(14 * 64 + 8, 0x5555);
+      auto* blocks = reinterpret_cast<int16_t(*)[64]>(area.data() + 64 + offset);
+      clear(blocks, slots);
+      for (size_t i = 0; i < area.size(); ++i) {
+        const ptrdiff_t at = ptrdiff_t(i) - (64 + offset);
+        const bool cleared = at >= 0 && at < 64 * 12 && ((slots >> (at / 64)) & 1);
+        ASSERT_EQ(area[i], cleared ? 0 : 0x5555) << std::hex << "slots " << slots << " at " << std::dec << i;
+      }
+    }
+  }
+}
+
 TEST(CoefficientTables, QuantiserScaleAndBlockOrder) {
   for (int code = 0; code < 32; ++code) EXPECT_EQ(orv::QuantiserScaleTable[0][code], 2 * code);
   const int nonLinear[] = {0, 1, 8, 10, 22, 24, 28, 56, 64, 72, 112};
@@ -572,6 +595,7 @@ TEST_P(InterBlocks, PlacedAndWeighted) {
     mb.macroblockIntra = 0;
     mb.codedBlockMask = cbp;
     for (auto& blk : mb.coefficients) std::fill(std::begin(blk), std::end(blk), int16_t(0x5A5A));
+    ctx_->dirtyCoefficientSlots = 0xFFFu;  // the area may hold anything
     Bits b;
     for (int k = 0; k < n; ++k)
       if (cbp & (0x80000000u >> k)) PutCoefficients(b, false, blocks[k]);
@@ -707,6 +731,7 @@ TEST_F(Coefficients, InvalidCodeEndsTheMacroblock) {
     mb.codedBlockMask = 0xFC000000u;  // all six
     mb.lowFrequencyMask = 0xABCD0000u;
     for (auto& blk : mb.coefficients) std::fill(std::begin(blk), std::end(blk), int16_t(7));
+    ctx_->dirtyCoefficientSlots = 0xFFFu;  // the area may hold anything
     Bits b;
     PutCoefficients(b, false, {{0, 1}, {2, 3}});
     const uint64_t block0Bits = b.bitCount();
@@ -756,6 +781,56 @@ TEST_F(Coefficients, InvalidCodeEndsTheMacroblock) {
   }
 }
 
+// The parser clears only what earlier macroblocks left (their coefficients
+// or the residual made from them in place): macroblock after macroblock, with
+// every kind of placement, the area must be what a fresh, zeroed context
+// makes of the same macroblock.
+TEST_F(Coefficients, LeftoversOfEarlierMacroblocksNeverShow) {
+  struct Mb {
+    bool intra;
+    uint32_t cbp;
+    int dctType;
+  };
+  const Mb sequence[] = {{true, 0xFC000000u, 0},  {false, 0xA4000000u, 1}, {false, 0x40000000u, 0},
+                         {false, 0, 0},           {false, 0x28000000u, 1}, {true, 0xFC000000u, 1},
+                         {false, 0xFC000000u, 0}, {false, 0x10000000u, 1}};
+  for (int path = 0; path < 2; ++path) {
+    Params s;
+    Configure(s);
+    ctx_->dirtyCoefficientSlots = 0;
+    std::memset(ctx_->macroblock.coefficients, 0, sizeof ctx_->macroblock.coefficients);
+    int n = 0;
+    for (const Mb& m : sequence) {
+      SCOPED_TRACE(testing::Message() << "path " << path << " macroblock " << n++);
+      Bits b;
+      for (int k = 0; k < 6; ++k) {
+        if (m.intra) PutDc(b, k < 4, 5 * k - 7);
+        if (m.intra || (m.cbp & (0x80000000u >> k)))
+          PutCoefficients(b, m.intra, {{0, k + 1}, {k, -2}, {3, 1}, {40 - 3 * k, 2}});
+      }
+      Load(b);
+      const orv::BitReader start = ctx_->reader;
+      std::unique_ptr<SliceContext> fresh(new SliceContext{});
+      fresh->stream = stream_.get();
+      std::memcpy(fresh->dcDctPred, ctx_->dcDctPred, sizeof fresh->dcDctPred);
+      for (SliceContext* c : {ctx_.get(), fresh.get()}) {
+        MacroblockRecord& mb = c->macroblock;
+        mb.macroblockIntra = m.intra ? 1 : 0;
+        mb.codedBlockMask = m.cbp;
+        mb.dctType = uint8_t(m.dctType);
+        mb.quantiserScaleCode = uint8_t(s.qCode);
+        c->reader = start;
+        ASSERT_EQ(path == 0 ? orv::ParseBlocks(c) : orv::ParseBlocksFloat(c), 0);
+        if (!m.intra) (path == 0 ? orv::ComputeInterResidual_Full : orv::ComputeInterResidualFloat_Full)(c);
+      }
+      for (int slot = 0; slot < 6; ++slot)
+        for (int i = 0; i < 64; ++i)
+          ASSERT_EQ(ctx_->macroblock.coefficients[slot][i], fresh->macroblock.coefficients[slot][i])
+              << "slot " << slot << " value " << i;
+    }
+  }
+}
+
 // Runs that carry the position past 63 wrap around inside the block: nothing
 // outside the macroblock's blocks is written, and the block is not flagged
 // low-frequency even when the last position is small.
@@ -766,6 +841,7 @@ TEST_F(Coefficients, RunsPastTheEndWrapInsideTheBlock) {
   mb.macroblockIntra = 0;
   mb.codedBlockMask = 0x04000000u;  // block 5 only (Cr, the last slot of 4:2:0)
   for (auto& blk : mb.coefficients) std::fill(std::begin(blk), std::end(blk), int16_t(0x1111));
+  ctx_->dirtyCoefficientSlots = 0xFFFu;  // the area may hold anything
   std::memset(mb.motionCode, 0x22, sizeof mb.motionCode);
   Bits b;
   std::vector<Coef> coefs;

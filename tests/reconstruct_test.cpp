@@ -667,6 +667,18 @@ TEST(Reconstructors, GridLargerThanTheFrameNeverWritesPastIt) {
     ReconstructMbP420Frame_Full(p.c(), 0);
   }
   EXPECT_EQ(g_log.events.size(), 2u);  // macroblocks 0 and 1 fit
+
+  // Positions reached by steps through a skipped run are bounded as well:
+  // 1 is rebuilt, 2 lies past the frame's edge and ends the call before 3.
+  g_log.events.clear();
+  p.mb().macroblockAddress = 0;
+  ReconstructMbP420Frame_Full(p.c(), 0);
+  p.mb().previousMacroblockAddress = 0;
+  p.mb().macroblockAddress = 3;
+  p.mb().macroblockAddressIncrement = 3;
+  ReconstructMbP420Frame_Full(p.c(), 1);
+  ASSERT_EQ(g_log.events.size(), 2u);
+  EXPECT_EQ(g_log.events[1][1], 2);  // lumaX of macroblock 1
 }
 
 TEST(Reconstructors, SkippedRunOfABFieldPictureRepeatsTheLastVectors) {

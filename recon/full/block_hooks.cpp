@@ -29,8 +29,14 @@ bool FootprintInside(int64_t start, int64_t pitch, int rows, int width, int64_t 
 // then find their lines present instead of waiting for them all at once.
 // A prefetch never faults.
 void PrefetchNextLines(const uint8_t* first, int64_t pitch, int lines) {
-  for (int r = 0; r < lines; ++r) __builtin_prefetch(first + r * pitch + 64, 1);
+  const uint8_t* line = first + 64;
+#pragma GCC unroll 8
+  for (int r = 0; r < lines; ++r, line += pitch) __builtin_prefetch(line, 1);
 }
+
+// The blocks of the first `n` (0..12) of a coded-block mask (block 0 in the
+// top bit).
+uint32_t FirstBlocks(int n) { return static_cast<uint32_t>(~uint64_t{0} << (32 - n)); }
 
 struct IntTransforms {
   static constexpr bool kFloat = false;
@@ -39,12 +45,28 @@ struct FloatTransforms {
   static constexpr bool kFloat = true;
 };
 
+// The put kernels of one macroblock: full and low-frequency variants per
+// plane (the same kernel twice where the input form has no low variant).
+struct IntraPuts {
+  IdctPutFn luma, lumaLow, chroma, chromaLow;
+};
+
+template <class T>
+IntraPuts ChooseIntraPuts(const IdctFunctions& idct, bool callback) {
+  if constexpr (T::kFloat) {
+    return {idct.floatPutLuma, idct.floatPutLuma, idct.floatPutChroma, idct.floatPutChroma};
+  } else if (callback) {
+    return {idct.prescalePutLuma, idct.prescalePutLuma, idct.prescalePutChroma, idct.prescalePutChroma};
+  } else {
+    return {idct.putLuma, idct.putLumaLow, idct.putChroma, idct.putChromaLow};
+  }
+}
+
 template <class T>
 void ReconstructIntra(SliceContext* c) {
   const VideoStream& s = *c->stream;
   const VideoFrame& f = *s.currentFrame;
   const MacroblockRecord& mb = c->macroblock;
-  const IdctFunctions& idct = GetIdctFunctions();
   const bool field = IsFieldPicture(s.pictureStructure);
   const bool fieldDct = !field && mb.dctType == 1;
   const int parity = field ? (c->fieldParity & 1) : 0;
@@ -75,57 +97,65 @@ void ReconstructIntra(SliceContext* c) {
       8 * lumaX + 16 > ls || cx + chromaBytes > cs)
     return;
 
-  PrefetchNextLines(f.luma.data + 8 * lumaY * ls + 8 * lumaX, ls, frameLines);
-  PrefetchNextLines(f.chroma.data + cy * cs + cx, cs, chromaLines);
+  uint8_t* const lumaCorner = f.luma.data + 8 * lumaY * ls + 8 * lumaX;
+  uint8_t* const chromaCorner = f.chroma.data + cy * cs + cx;
+  PrefetchNextLines(lumaCorner, ls, frameLines);
+  PrefetchNextLines(chromaCorner, cs, chromaLines);
 
+  // Where the blocks go. Luma block k: column 8 (k & 1), block row k >> 1;
+  // chroma block 4 + j: column pair j >> 2, component j & 1 (the interleaved
+  // CbCr plane), block row (j >> 1) & 1. A field picture writes its own
+  // field's lines (every other line, from its parity line); field DCT
+  // interleaves the two block rows line by line (4:2:0 chroma stays frame
+  // DCT).
+  const bool chromaFieldDct = fieldDct && chromaFormat != 1;
+  uint8_t* const lumaBase = lumaCorner + (field ? parity * ls : 0);
+  const int64_t lumaPitch = (field || fieldDct) ? 2 * ls : ls;
+  const int64_t lumaRowStep = field ? 16 * ls : (fieldDct ? ls : 8 * ls);
+  uint8_t* const chromaBase = chromaCorner + (field ? parity * cs : 0);
+  const int64_t chromaPitch = (field || chromaFieldDct) ? 2 * cs : cs;
+  const int64_t chromaRowStep = field ? 16 * cs : (chromaFieldDct ? cs : 8 * cs);
+
+  const IntraPuts puts = ChooseIntraPuts<T>(GetIdctFunctions(), callback);
+  const int16_t(*source)[64] = callback ? c->callbackEvent.blockCoefficients : mb.coefficients;
+  const uint32_t low = mb.lowFrequencyMask;
   const int n = BlockCount(s);
   for (int k = 0; k < n; ++k) {
-    const int16_t* source = callback ? c->callbackEvent.blockCoefficients[k] : mb.coefficients[k];
-    const bool low = BlockFlag(mb.lowFrequencyMask, k);
+    const bool lowBlock = BlockFlag(low, k);
     if (k < 4) {
-      const int64_t x = 8 * lumaX + 8 * (k & 1);
-      int64_t row;
-      int64_t pitch = 2 * ls;
-      if (field) {
-        row = 8 * lumaY + 16 * (k >> 1) + parity;
-      } else if (fieldDct) {
-        row = 8 * lumaY + (k >> 1);
-      } else {
-        row = 8 * lumaY + 8 * (k >> 1);
-        pitch = ls;
-      }
-      uint8_t* dst = f.luma.data + row * ls + x;
-      const int p = static_cast<int>(pitch);
-      if constexpr (T::kFloat) {
-        idct.floatPutLuma(source, dst, p);
-      } else if (callback) {
-        idct.prescalePutLuma(source, dst, p);
-      } else {
-        (low ? idct.putLumaLow : idct.putLuma)(source, dst, p);
-      }
+      uint8_t* dst = lumaBase + 8 * (k & 1) + (k >> 1) * lumaRowStep;
+      (lowBlock ? puts.lumaLow : puts.luma)(source[k], dst, static_cast<int>(lumaPitch));
     } else {
       const int j = k - 4;
-      const int64_t x = cx + 16 * (j >> 2) + (j & 1);
-      const int v = (j >> 1) & 1;
-      int64_t row;
-      int64_t pitch = 2 * cs;
-      if (field) {
-        row = cy + 16 * v + parity;
-      } else if (fieldDct && chromaFormat != 1) {
-        row = 8 * lumaY + v;
-      } else {
-        row = cy + 8 * v;
-        pitch = cs;
-      }
-      uint8_t* dst = f.chroma.data + row * cs + x;
-      const int p = static_cast<int>(pitch);
+      uint8_t* dst = chromaBase + 16 * (j >> 2) + (j & 1) + ((j >> 1) & 1) * chromaRowStep;
+      (lowBlock ? puts.chromaLow : puts.chroma)(source[k], dst, static_cast<int>(chromaPitch));
+    }
+  }
+}
+
+// The callback path: every block's residual is made from the true
+// coefficients the host saw, and uncoded blocks are zeroed here (the
+// reporting parser writes the host's record, not the coefficient area).
+template <class T>
+void ComputeReportedResidual(SliceContext* c, const uint8_t* row, int n, bool fieldDct) {
+  const IdctFunctions& idct = GetIdctFunctions();
+  MacroblockRecord& mb = c->macroblock;
+  int16_t* area = &mb.coefficients[0][0];
+  // The parser has not seen this area: any slot may now hold values.
+  c->dirtyCoefficientSlots = (1u << kMaxBlocksPerMacroblock) - 1;
+  for (int k = 0; k < n; ++k) {
+    const BlockPlace place = PlaceBlock(row, k, n, fieldDct);
+    int16_t* out = area + place.start;
+    const int pitch = place.interleave ? 16 : 8;
+    if (BlockFlag(mb.codedBlockMask, k)) {
+      const int16_t* source = c->callbackEvent.blockCoefficients[k];
       if constexpr (T::kFloat) {
-        idct.floatPutChroma(source, dst, p);
-      } else if (callback) {
-        idct.prescalePutChroma(source, dst, p);
+        idct.floatToResidual(source, out, pitch);
       } else {
-        (low ? idct.putChromaLow : idct.putChroma)(source, dst, p);
+        idct.prescaleResidual(source, out, pitch);
       }
+    } else {
+      for (int r = 0; r < 8; ++r) std::memset(out + r * pitch, 0, 8 * sizeof(int16_t));
     }
   }
 }
@@ -134,47 +164,31 @@ template <class T>
 void ComputeInterResidual(SliceContext* c) {
   const VideoStream& s = *c->stream;
   MacroblockRecord& mb = c->macroblock;
-  const IdctFunctions& idct = GetIdctFunctions();
   const int n = BlockCount(s);
   const bool fieldDct = s.pictureStructure == 3 && mb.dctType == 1;
-  const bool callback = s.userCallback != nullptr;
   const uint8_t* row = s.blockOrderTable != nullptr ? s.blockOrderTable
                                                     : BlockOrderRow(s.pictureStructure, s.chromaFormat);
   if (fieldDct) row += n;
+  if (s.userCallback != nullptr) {
+    ComputeReportedResidual<T>(c, row, n, fieldDct);
+    return;
+  }
+
+  // In place, coded blocks only: the parser has cleared the others. Blocks
+  // go in bitstream order, lowest k first.
+  const IdctFunctions& idct = GetIdctFunctions();
   int16_t* area = &mb.coefficients[0][0];
-
-  for (int k = 0; k < n; ++k) {
-    const uint8_t t = row[k];
-    const bool interleave = fieldDct && (k < 4 || n > 6);
-    // The same place the parser used, kept inside the 12-slot area whatever
-    // the order row holds (an interleaved block reaches 120 values).
-    unsigned base = 64u * BlockOrderSlot(t) + (BlockOrderOdd(t) ? 8u : 0u);
-    const unsigned span = interleave ? 120u : 64u;
-    if (base + span > 64u * kMaxBlocksPerMacroblock) base = 64u * kMaxBlocksPerMacroblock - span;
-    int16_t* place = area + base;
-    const bool coded = BlockFlag(mb.codedBlockMask, k);
-
-    if (!callback) {
-      if (!coded) continue;  // the parser has cleared it
-      const uintptr_t address = IdctBlockAddress(place, interleave);
-      if constexpr (T::kFloat) {
-        idct.floatInPlace(address);
-      } else {
-        (BlockFlag(mb.lowFrequencyMask, k) ? idct.residualLow : idct.residual)(address);
-      }
-      continue;
-    }
-
-    const int pitch = interleave ? 16 : 8;
-    if (coded) {
-      const int16_t* source = c->callbackEvent.blockCoefficients[k];
-      if constexpr (T::kFloat) {
-        idct.floatToResidual(source, place, pitch);
-      } else {
-        idct.prescaleResidual(source, place, pitch);
-      }
+  const uint32_t low = mb.lowFrequencyMask;
+  uint32_t coded = mb.codedBlockMask & FirstBlocks(n);
+  while (coded != 0) {
+    const int k = __builtin_clz(coded);
+    coded &= ~(0x80000000u >> k);
+    const BlockPlace place = PlaceBlock(row, k, n, fieldDct);
+    const uintptr_t address = IdctBlockAddress(area + place.start, place.interleave);
+    if constexpr (T::kFloat) {
+      idct.floatInPlace(address);
     } else {
-      for (int r = 0; r < 8; ++r) std::memset(place + r * pitch, 0, 8 * sizeof(int16_t));
+      (BlockFlag(low, k) ? idct.residualLow : idct.residual)(address);
     }
   }
 }

@@ -4,177 +4,154 @@
 #include "recon/full/mc_wrappers.h"
 
 namespace orv {
-namespace {
-
-// McShape: layout, rows, 16-byte columns, Cb, Cr, column step, row step, lower-half jump.
-constexpr McComponent kChroma444{
-    true,
-    McShape{kMcChromaLayout, 16, 2, 256, 320, 256, 8, 128},  // blocks 4/5, 8/9 over 6/7, 10/11
-    McShape{kMcChromaLayout, 16, 2, 256, 512, 128, 8, 0},
-    McShape{kMcChromaLayout, 8, 2, 256, 512, 128, 16, 0},
-};
-constexpr McComponent kChroma422{
-    true,
-    McShape{kMcChromaLayout, 16, 1, 256, 320, 0, 8, 128},  // blocks 4/5 over 6/7
-    McShape{kMcChromaLayout, 16, 1, 256, 384, 0, 8, 0},
-    McShape{kMcChromaLayout, 8, 1, 256, 384, 0, 16, 0},
-};
-constexpr McComponent kChroma420{
-    true,
-    McShape{kMcChromaLayout, 8, 1, 256, 320, 0, 8, 0},
-    McShape{kMcChromaLayout, 8, 1, 256, 320, 0, 8, 0},
-    McShape{kMcChromaLayout, 4, 1, 256, 320, 0, 16, 0},
-};
-
-}  // namespace
 
 void PredictChroma444FieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFwd<kChroma444>(c, o, d, f);
+  mcw::FieldFwd<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444FieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldBwd<kChroma444>(c, o, d, f);
+  mcw::FieldBwd<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444FieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFromCurrentFrame<kChroma444>(c, o, d, f);
+  mcw::FieldFromCurrentFrame<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444FieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldBidir<kChroma444>(c, o, d, f);
+  mcw::FieldBidir<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444Field16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Fwd<kChroma444>(c, o, d, f);
+  mcw::Field16x8Fwd<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444Field16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bwd<kChroma444>(c, o, d, f);
+  mcw::Field16x8Bwd<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444Field16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bidir<kChroma444>(c, o, d, f);
+  mcw::Field16x8Bidir<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444FieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldDualPrime<kChroma444>(c, o, d, f);
+  mcw::FieldDualPrime<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444FrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameFwd<kChroma444>(c, o, d, f);
+  mcw::FrameFwd<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444FrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameBwd<kChroma444>(c, o, d, f);
+  mcw::FrameBwd<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444FrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameBidir<kChroma444>(c, o, d, f);
+  mcw::FrameBidir<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444FrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldFwd<kChroma444>(c, o, d, f);
+  mcw::FrameFieldFwd<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444FrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBwd<kChroma444>(c, o, d, f);
+  mcw::FrameFieldBwd<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444FrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBidir<kChroma444>(c, o, d, f);
+  mcw::FrameFieldBidir<kChroma444Mc>(c, o, d, f);
 }
 void PredictChroma444FrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameDualPrime<kChroma444>(c, o, d, f);
+  mcw::FrameDualPrime<kChroma444Mc>(c, o, d, f);
 }
-void CopySkippedChroma444Field_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kChroma444>(c, d); }
-void CopySkippedChroma444Frame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kChroma444>(c, d); }
-void AddZeroMvChroma444Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kChroma444>(c, d); }
-void AddZeroMvChroma444Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma444>(c, d); }
+void CopySkippedChroma444Field_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kChroma444Mc>(c, d); }
+void CopySkippedChroma444Frame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kChroma444Mc>(c, d); }
+void AddZeroMvChroma444Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kChroma444Mc>(c, d); }
+void AddZeroMvChroma444Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma444Mc>(c, d); }
 
 void PredictChroma422FieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFwd<kChroma422>(c, o, d, f);
+  mcw::FieldFwd<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422FieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldBwd<kChroma422>(c, o, d, f);
+  mcw::FieldBwd<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422FieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFromCurrentFrame<kChroma422>(c, o, d, f);
+  mcw::FieldFromCurrentFrame<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422FieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldBidir<kChroma422>(c, o, d, f);
+  mcw::FieldBidir<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422Field16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Fwd<kChroma422>(c, o, d, f);
+  mcw::Field16x8Fwd<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422Field16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bwd<kChroma422>(c, o, d, f);
+  mcw::Field16x8Bwd<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422Field16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bidir<kChroma422>(c, o, d, f);
+  mcw::Field16x8Bidir<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422FieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldDualPrime<kChroma422>(c, o, d, f);
+  mcw::FieldDualPrime<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422FrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameFwd<kChroma422>(c, o, d, f);
+  mcw::FrameFwd<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422FrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameBwd<kChroma422>(c, o, d, f);
+  mcw::FrameBwd<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422FrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameBidir<kChroma422>(c, o, d, f);
+  mcw::FrameBidir<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422FrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldFwd<kChroma422>(c, o, d, f);
+  mcw::FrameFieldFwd<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422FrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBwd<kChroma422>(c, o, d, f);
+  mcw::FrameFieldBwd<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422FrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBidir<kChroma422>(c, o, d, f);
+  mcw::FrameFieldBidir<kChroma422Mc>(c, o, d, f);
 }
 void PredictChroma422FrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameDualPrime<kChroma422>(c, o, d, f);
+  mcw::FrameDualPrime<kChroma422Mc>(c, o, d, f);
 }
-void CopySkippedChroma422Field_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kChroma422>(c, d); }
-void CopySkippedChroma422Frame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kChroma422>(c, d); }
-void AddZeroMvChroma422Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kChroma422>(c, d); }
-void AddZeroMvChroma422Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma422>(c, d); }
+void CopySkippedChroma422Field_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kChroma422Mc>(c, d); }
+void CopySkippedChroma422Frame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kChroma422Mc>(c, d); }
+void AddZeroMvChroma422Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kChroma422Mc>(c, d); }
+void AddZeroMvChroma422Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma422Mc>(c, d); }
 
 void PredictChroma420FieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFwd<kChroma420>(c, o, d, f);
+  mcw::FieldFwd<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420FieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldBwd<kChroma420>(c, o, d, f);
+  mcw::FieldBwd<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420FieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFromCurrentFrame<kChroma420>(c, o, d, f);
+  mcw::FieldFromCurrentFrame<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420FieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldBidir<kChroma420>(c, o, d, f);
+  mcw::FieldBidir<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420Field16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Fwd<kChroma420>(c, o, d, f);
+  mcw::Field16x8Fwd<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420Field16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bwd<kChroma420>(c, o, d, f);
+  mcw::Field16x8Bwd<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420Field16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bidir<kChroma420>(c, o, d, f);
+  mcw::Field16x8Bidir<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420FieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldDualPrime<kChroma420>(c, o, d, f);
+  mcw::FieldDualPrime<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420FrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameFwd<kChroma420>(c, o, d, f);
+  mcw::FrameFwd<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420FrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameBwd<kChroma420>(c, o, d, f);
+  mcw::FrameBwd<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420FrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameBidir<kChroma420>(c, o, d, f);
+  mcw::FrameBidir<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420FrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldFwd<kChroma420>(c, o, d, f);
+  mcw::FrameFieldFwd<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420FrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBwd<kChroma420>(c, o, d, f);
+  mcw::FrameFieldBwd<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420FrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBidir<kChroma420>(c, o, d, f);
+  mcw::FrameFieldBidir<kChroma420Mc>(c, o, d, f);
 }
 void PredictChroma420FrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameDualPrime<kChroma420>(c, o, d, f);
+  mcw::FrameDualPrime<kChroma420Mc>(c, o, d, f);
 }
-void AddZeroMvChroma420Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kChroma420>(c, d); }
-void AddZeroMvChroma420Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma420>(c, d); }
+void AddZeroMvChroma420Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kChroma420Mc>(c, d); }
+void AddZeroMvChroma420Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma420Mc>(c, d); }
 
 // --- Kernels ---------------------------------------------------------------------------
 

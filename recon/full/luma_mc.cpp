@@ -4,69 +4,57 @@
 #include "recon/full/mc_wrappers.h"
 
 namespace orv {
-namespace {
-
-// Field pictures: bitstream block order, blocks 2 and 3 hold rows 8-15.
-// Frame pictures: column order, blocks 0-1 the left and 2-3 the right column.
-constexpr McComponent kLuma{
-    false,
-    McShape{kMcLumaLayout, 16, 1, 0, 64, 0, 8, 128},
-    McShape{kMcLumaLayout, 16, 1, 0, 128, 0, 8, 0},
-    McShape{kMcLumaLayout, 8, 1, 0, 128, 0, 16, 0},
-};
-
-}  // namespace
 
 void PredictLumaFieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFwd<kLuma>(c, o, d, f);
+  mcw::FieldFwd<kLumaMc>(c, o, d, f);
 }
 void PredictLumaFieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldBwd<kLuma>(c, o, d, f);
+  mcw::FieldBwd<kLumaMc>(c, o, d, f);
 }
 void PredictLumaFieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFromCurrentFrame<kLuma>(c, o, d, f);
+  mcw::FieldFromCurrentFrame<kLumaMc>(c, o, d, f);
 }
 void PredictLumaFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldBidir<kLuma>(c, o, d, f);
+  mcw::FieldBidir<kLumaMc>(c, o, d, f);
 }
 void PredictLumaField16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Fwd<kLuma>(c, o, d, f);
+  mcw::Field16x8Fwd<kLumaMc>(c, o, d, f);
 }
 void PredictLumaField16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bwd<kLuma>(c, o, d, f);
+  mcw::Field16x8Bwd<kLumaMc>(c, o, d, f);
 }
 void PredictLumaField16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bidir<kLuma>(c, o, d, f);
+  mcw::Field16x8Bidir<kLumaMc>(c, o, d, f);
 }
 void PredictLumaFieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldDualPrime<kLuma>(c, o, d, f);
+  mcw::FieldDualPrime<kLumaMc>(c, o, d, f);
 }
-void CopySkippedLumaField_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kLuma>(c, d); }
-void AddZeroMvLumaField_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kLuma>(c, d); }
+void CopySkippedLumaField_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kLumaMc>(c, d); }
+void AddZeroMvLumaField_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kLumaMc>(c, d); }
 
 void PredictLumaFrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameFwd<kLuma>(c, o, d, f);
+  mcw::FrameFwd<kLumaMc>(c, o, d, f);
 }
 void PredictLumaFrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameBwd<kLuma>(c, o, d, f);
+  mcw::FrameBwd<kLumaMc>(c, o, d, f);
 }
 void PredictLumaFrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameBidir<kLuma>(c, o, d, f);
+  mcw::FrameBidir<kLumaMc>(c, o, d, f);
 }
 void PredictLumaFrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldFwd<kLuma>(c, o, d, f);
+  mcw::FrameFieldFwd<kLumaMc>(c, o, d, f);
 }
 void PredictLumaFrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBwd<kLuma>(c, o, d, f);
+  mcw::FrameFieldBwd<kLumaMc>(c, o, d, f);
 }
 void PredictLumaFrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBidir<kLuma>(c, o, d, f);
+  mcw::FrameFieldBidir<kLumaMc>(c, o, d, f);
 }
 void PredictLumaFrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameDualPrime<kLuma>(c, o, d, f);
+  mcw::FrameDualPrime<kLumaMc>(c, o, d, f);
 }
-void CopySkippedLumaFrame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kLuma>(c, d); }
-void AddZeroMvLumaFrame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kLuma>(c, d); }
+void CopySkippedLumaFrame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kLumaMc>(c, d); }
+void AddZeroMvLumaFrame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kLumaMc>(c, d); }
 
 // --- Kernels ---------------------------------------------------------------------------
 

@@ -11,19 +11,23 @@ const McKernelTable* BestForProcessor() {
   return &McKernelsSse2();
 }
 
-std::atomic<const McKernelTable*>& Pinned() {
-  static std::atomic<const McKernelTable*> pinned{nullptr};
-  return pinned;
-}
-
 }  // namespace
 
-const McKernelTable& ActiveMcKernels() {
-  static const McKernelTable* const best = BestForProcessor();
-  const McKernelTable* pinned = Pinned().load(std::memory_order_relaxed);
-  return pinned ? *pinned : *best;
+namespace mc_detail {
+
+constinit std::atomic<const McKernelTable*> activeKernels{nullptr};
+
+// Racing first uses all store the same table.
+const McKernelTable& ChooseActiveKernels() {
+  const McKernelTable* best = BestForProcessor();
+  activeKernels.store(best, std::memory_order_relaxed);
+  return *best;
 }
 
-void OverrideMcKernels(const McKernelTable* table) { Pinned().store(table, std::memory_order_relaxed); }
+}  // namespace mc_detail
+
+void OverrideMcKernels(const McKernelTable* table) {
+  mc_detail::activeKernels.store(table != nullptr ? table : BestForProcessor(), std::memory_order_relaxed);
+}
 
 }  // namespace orv

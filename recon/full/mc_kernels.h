@@ -31,6 +31,7 @@
 // byte-identical results.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,14 +59,26 @@ const McKernelTable& McKernelsSse2();
 // NULL when the processor lacks AVX2.
 const McKernelTable* McKernelsAvx2();
 
-// The table chosen for this processor. Chosen on first use.
-const McKernelTable& ActiveMcKernels();
+namespace mc_detail {
+// The table in use: NULL until the first use chooses one for this processor.
+// Constant-initialised, so that a use during another file's static
+// initialisation still finds a valid state.
+extern std::atomic<const McKernelTable*> activeKernels;
+const McKernelTable& ChooseActiveKernels();
+}  // namespace mc_detail
+
+// The table chosen for this processor. Chosen on first use; afterwards one
+// load, cheap enough for every prediction.
+inline const McKernelTable& ActiveMcKernels() {
+  const McKernelTable* t = mc_detail::activeKernels.load(std::memory_order_relaxed);
+  return t != nullptr ? *t : mc_detail::ChooseActiveKernels();
+}
 // Tests and benchmarks may pin a table; NULL returns to the processor's choice.
 // Not for use while pictures are being decoded.
 void OverrideMcKernels(const McKernelTable* table);
 
 // A bidirectional column with the two predictions in any order.
-inline void PutBidirColumn(const McKernelTable& k, int layout, const uint8_t* srcA, ptrdiff_t stepA, int caseA,
+__attribute__((always_inline)) inline void PutBidirColumn(const McKernelTable& k, int layout, const uint8_t* srcA, ptrdiff_t stepA, int caseA,
                            const uint8_t* srcB, ptrdiff_t stepB, int caseB, uint8_t* dst, ptrdiff_t dstStep,
                            const int16_t* resA, const int16_t* resB, ptrdiff_t resStep, int rows) {
   if (caseB > caseA) {

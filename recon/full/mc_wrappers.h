@@ -21,18 +21,11 @@
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/full/mc_block.h"
+#include "recon/full/mc_components.h"
 #include "recon/full/mc_kernels.h"
 #include "recon/full/mc_picture.h"
 
 namespace orv {
-
-// Block shapes of one component of a macroblock.
-struct McComponent {
-  bool chroma;         // interleaved CbCr plane (2 bytes per sample pair)
-  McShape field;       // field pictures: the macroblock's rows of one field
-  McShape frame;       // frame pictures, frame prediction
-  McShape frameField;  // frame pictures, one field of the macroblock
-};
 
 namespace mcw {
 

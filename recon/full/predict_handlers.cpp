@@ -1,11 +1,14 @@
 // The 24 full-scale prediction handlers: the handler templates of every
 // scale (recon/predict_family.h) at 8 samples per position unit, over this
-// scale's motion compensation.
+// scale's motion compensation. The frame-picture handlers first try the
+// direct path (mc_frame_direct.h), which takes nearly every macroblock of a
+// conforming stream.
 #include "recon/full/predict_handlers.h"
 
 #include "engine/slice_context.h"
 #include "recon/full/chroma_mc.h"
 #include "recon/full/luma_mc.h"
+#include "recon/full/mc_frame_direct.h"
 #include "recon/predict_family.h"
 
 namespace orv {
@@ -43,32 +46,42 @@ constexpr family::ScaleCalls kFull{
     8, true, false, kLumaCalls, {ORV_CHROMA_CALLS(420), ORV_CHROMA_CALLS(422), ORV_CHROMA_CALLS(444)}};
 #undef ORV_CHROMA_CALLS
 
+// Frame pictures try the direct path first.
+template <int Format>
+void PFrame(SliceContext* c) {
+  if (!mcdirect::PredictFrameDirect<Format, kFwd>(c)) PredictPFrame<kFull, Format>(c);
+}
+template <int Format, int Dir>
+void BFrame(SliceContext* c) {
+  if (!mcdirect::PredictFrameDirect<Format, Dir>(c)) PredictBFrame<kFull, Format, Dir>(c);
+}
+
 }  // namespace
 
 void PredictMbP444Field_Full(SliceContext* c) { PredictPField<kFull, 3>(c); }
 void PredictMbP422Field_Full(SliceContext* c) { PredictPField<kFull, 2>(c); }
 void PredictMbP420Field_Full(SliceContext* c) { PredictPField<kFull, 1>(c); }
-void PredictMbP444Frame_Full(SliceContext* c) { PredictPFrame<kFull, 3>(c); }
-void PredictMbP422Frame_Full(SliceContext* c) { PredictPFrame<kFull, 2>(c); }
-void PredictMbP420Frame_Full(SliceContext* c) { PredictPFrame<kFull, 1>(c); }
+void PredictMbP444Frame_Full(SliceContext* c) { PFrame<3>(c); }
+void PredictMbP422Frame_Full(SliceContext* c) { PFrame<2>(c); }
+void PredictMbP420Frame_Full(SliceContext* c) { PFrame<1>(c); }
 
 void PredictMbB444FieldFwd_Full(SliceContext* c) { PredictBField<kFull, 3, kFwd>(c); }
 void PredictMbB444FieldBwd_Full(SliceContext* c) { PredictBField<kFull, 3, kBwd>(c); }
 void PredictMbB444FieldBidir_Full(SliceContext* c) { PredictBField<kFull, 3, kBidir>(c); }
-void PredictMbB444FrameFwd_Full(SliceContext* c) { PredictBFrame<kFull, 3, kFwd>(c); }
-void PredictMbB444FrameBwd_Full(SliceContext* c) { PredictBFrame<kFull, 3, kBwd>(c); }
-void PredictMbB444FrameBidir_Full(SliceContext* c) { PredictBFrame<kFull, 3, kBidir>(c); }
+void PredictMbB444FrameFwd_Full(SliceContext* c) { BFrame<3, kFwd>(c); }
+void PredictMbB444FrameBwd_Full(SliceContext* c) { BFrame<3, kBwd>(c); }
+void PredictMbB444FrameBidir_Full(SliceContext* c) { BFrame<3, kBidir>(c); }
 void PredictMbB422FieldFwd_Full(SliceContext* c) { PredictBField<kFull, 2, kFwd>(c); }
 void PredictMbB422FieldBwd_Full(SliceContext* c) { PredictBField<kFull, 2, kBwd>(c); }
 void PredictMbB422FieldBidir_Full(SliceContext* c) { PredictBField<kFull, 2, kBidir>(c); }
-void PredictMbB422FrameFwd_Full(SliceContext* c) { PredictBFrame<kFull, 2, kFwd>(c); }
-void PredictMbB422FrameBwd_Full(SliceContext* c) { PredictBFrame<kFull, 2, kBwd>(c); }
-void PredictMbB422FrameBidir_Full(SliceContext* c) { PredictBFrame<kFull, 2, kBidir>(c); }
+void PredictMbB422FrameFwd_Full(SliceContext* c) { BFrame<2, kFwd>(c); }
+void PredictMbB422FrameBwd_Full(SliceContext* c) { BFrame<2, kBwd>(c); }
+void PredictMbB422FrameBidir_Full(SliceContext* c) { BFrame<2, kBidir>(c); }
 void PredictMbB420FieldFwd_Full(SliceContext* c) { PredictBField<kFull, 1, kFwd>(c); }
 void PredictMbB420FieldBwd_Full(SliceContext* c) { PredictBField<kFull, 1, kBwd>(c); }
 void PredictMbB420FieldBidir_Full(SliceContext* c) { PredictBField<kFull, 1, kBidir>(c); }
-void PredictMbB420FrameFwd_Full(SliceContext* c) { PredictBFrame<kFull, 1, kFwd>(c); }
-void PredictMbB420FrameBwd_Full(SliceContext* c) { PredictBFrame<kFull, 1, kBwd>(c); }
-void PredictMbB420FrameBidir_Full(SliceContext* c) { PredictBFrame<kFull, 1, kBidir>(c); }
+void PredictMbB420FrameFwd_Full(SliceContext* c) { BFrame<1, kFwd>(c); }
+void PredictMbB420FrameBwd_Full(SliceContext* c) { BFrame<1, kBwd>(c); }
+void PredictMbB420FrameBidir_Full(SliceContext* c) { BFrame<1, kBidir>(c); }
 
 }  // namespace orv
