@@ -110,6 +110,24 @@ ORV_COEFF_INLINE int32_t ReadDcDifferential(BitCursor& bc, const VlcEntry* table
   return static_cast<int32_t>(b) - static_cast<int32_t>((1u << size) - 1);
 }
 
+// The same through a one-lookup size table (`entries`, `width`-bit windows,
+// block/coefficients_fast_table.h): code and differential are at most
+// 10 + 11 bits, so both come from one 32-bit window.
+ORV_COEFF_INLINE int32_t ReadDcDifferentialFast(BitCursor& bc, const uint8_t* entries, unsigned width) {
+  const uint32_t x = bc.Peek32();
+  const unsigned e = entries[x >> (32 - width)];
+  const unsigned length = e >> 4, size = e & 15u;
+  if (size == 0) {
+    bc.Drop(length);
+    return 0;
+  }
+  bc.Drop(length + size);
+  const uint32_t b = (x << length) >> (32 - size);
+  // b >= 2^(s-1): positive; else b - (2^s - 1).
+  if (b >> (size - 1)) return static_cast<int32_t>(b);
+  return static_cast<int32_t>(b) - static_cast<int32_t>((1u << size) - 1);
+}
+
 // One run/level code (a 9-bit first level, 8-bit second-level blocks).
 // Returns kEndOfBlock, kInvalid, or 1 with run and level set. An invalid code
 // consumes the bits its table entry accounts for.
@@ -144,6 +162,23 @@ ORV_COEFF_INLINE int ReadRunLevel(BitCursor& bc, const VlcEntry* table, bool mpe
     }
   }
   return 1;
+}
+
+// A code the one-lookup entries leave to the two-level table, read out of
+// line: these are rare, and keeping their code out of the block loop leaves
+// its registers to the common codes. Callers pass a copy of their cursor,
+// so that theirs stays in registers. `run` is -1 for the end of block, -2
+// for an invalid code.
+struct RunLevel {
+  int32_t run;
+  int32_t level;
+};
+
+inline __attribute__((noinline)) RunLevel ReadSlowRunLevel(BitCursor& bc, const VlcEntry* table, bool mpeg2) {
+  int run = 0, level = 0;
+  const int r = ReadRunLevel(bc, table, mpeg2, run, level);
+  if (r != 1) return {r == kEndOfBlock ? -1 : -2, 0};
+  return {run, level};
 }
 
 ORV_COEFF_INLINE int Sign(int v) { return (v > 0) - (v < 0); }

@@ -36,10 +36,15 @@ struct BlockParams {
   const uint8_t* order;       // block-order entries of the DCT type in use
   const VlcEntry* dcLumaTable;
   const VlcEntry* dcChromaTable;
+  const uint8_t* dcLumaSizes;     // their one-lookup entries (block/coefficients_fast_table.h)
+  const uint8_t* dcChromaSizes;
   const VlcEntry* intraTable;     // Table B-14 or B-15 by intra_vlc_format
   const VlcEntry* nonIntraTable;  // Table B-14
   const int32_t* intraFast;       // their one-lookup entries (block/coefficients_fast_table.h)
   const int32_t* nonIntraFast;     // with levels as 2 x level + sign(level)
+  const int32_t* nonIntraFirstFast;  // the same for a non-intra block's first code
+  const int32_t* intraLong;          // the entries of the codes of 11 bits and more
+  const int32_t* nonIntraLong;
   MatrixPair intraMatrix, chromaIntraMatrix, nonIntraMatrix, chromaNonIntraMatrix;
 };
 
@@ -64,10 +69,15 @@ inline BlockParams LoadBlockParams(const SliceContext* ctx) {
   const int format = s.intraVlcFormat ? 1 : 0;
   p.dcLumaTable = vlc[0];
   p.dcChromaTable = vlc[1];
+  p.dcLumaSizes = DcSizeEntries.luma;
+  p.dcChromaSizes = DcSizeEntries.chroma;
   p.intraTable = vlc[2 + format];
   p.nonIntraTable = vlc[2];
   p.intraFast = FastRunLevel.entries[format];
   p.nonIntraFast = FastRunLevel.interEntries[0];
+  p.nonIntraFirstFast = FastRunLevel.interFirstEntries;
+  p.intraLong = FastRunLevel.longEntries[format];
+  p.nonIntraLong = FastRunLevel.interLongEntries;
   const QuantMatrices& q = s.quantMatrices;
   p.intraMatrix = {s.intraQuantiserMatrixScaled, q.intraQuantiserMatrix};
   p.chromaIntraMatrix = {s.chromaIntraQuantiserMatrixScaled, q.chromaIntraQuantiserMatrix};

@@ -16,6 +16,15 @@ using IdctPutFn = void (*)(const int16_t* coefficients, uint8_t* destination, in
 using IdctInPlaceFn = void (*)(uintptr_t block);
 // Residual into another buffer: rows `pitch` int16 values apart.
 using IdctToResidualFn = void (*)(const int16_t* coefficients, int16_t* destination, int pitch);
+// What a block holds, as far as the prescaled kernels need to know: any
+// coefficients, only the top-left 4 x 4, or only the DC (every other value
+// zero). A block of a lesser kind may always go to a kernel of a greater one.
+enum IdctBlockKind : unsigned { kIdctFull = 0, kIdctLow = 1, kIdctDcOnly = 2 };
+// The Cb and Cr blocks at the same place of the interleaved CbCr plane in
+// one go: 8 rows of 16 bytes, Cb at the even bytes, Cr at the odd ones.
+// `kinds` is the Cb block's IdctBlockKind | the Cr block's << 2.
+using IdctPutPairFn = void (*)(const int16_t* cb, const int16_t* cr, uint8_t* destination, int pitch,
+                               unsigned kinds);
 
 // The address of a block for the in-place residual kernels: bit 0 set means
 // the field-DCT interleave (groups and output rows 16 values apart instead
@@ -32,6 +41,9 @@ struct IdctFunctions {
   IdctPutFn putChromaLow;
   IdctInPlaceFn residual;
   IdctInPlaceFn residualLow;
+  IdctPutFn putLumaDc;  // only the DC is read; every other value must be zero
+  IdctInPlaceFn residualDc;
+  IdctPutPairFn putChromaPair;
   // Integer transforms over true coefficients F.
   IdctPutFn prescalePutLuma;
   IdctPutFn prescalePutChroma;

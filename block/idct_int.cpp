@@ -74,6 +74,32 @@ void InPlace(uintptr_t block) {
   }
 }
 
+// A block holding only its DC value: rnd(2 x DC, 5) at every position, as
+// the full transform gives (every other product is a product of zero).
+int32_t DcOnlyValue(const int16_t* coefficients) {
+  return static_cast<int32_t>(
+      RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(static_cast<int32_t>(coefficients[0])) * 2u));
+}
+
+template <int step>
+void PutDcOnly(const int16_t* coefficients, uint8_t* destination, int pitch) {
+  const uint8_t value = Clamp255(DcOnlyValue(coefficients));
+  for (int r = 0; r < 8; ++r) {
+    uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
+    for (int c = 0; c < 8; ++c) row[step * c] = value;
+  }
+}
+
+void PutChromaOfKind(const int16_t* coefficients, uint8_t* destination, int pitch, unsigned kind) {
+  if (kind == kIdctDcOnly) {
+    PutDcOnly<2>(coefficients, destination, pitch);
+  } else if (kind == kIdctLow) {
+    Put<Input::PrescaledLow, 2>(coefficients, destination, pitch);
+  } else {
+    Put<Input::Prescaled, 2>(coefficients, destination, pitch);
+  }
+}
+
 }  // namespace
 
 namespace portable {
@@ -98,6 +124,21 @@ void IdctPrescalePutChroma_Full(const int16_t* coefficients, uint8_t* destinatio
 }
 void IdctResidual_Full(uintptr_t block) { InPlace<Input::Prescaled>(block); }
 void IdctResidualLow_Full(uintptr_t block) { InPlace<Input::PrescaledLow>(block); }
+void IdctPutLumaDcOnly_Full(const int16_t* coefficients, uint8_t* destination, int pitch) {
+  PutDcOnly<1>(coefficients, destination, pitch);
+}
+void IdctResidualDcOnly_Full(uintptr_t block) {
+  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
+  const int stride = (block & 1) ? 16 : 8;
+  const int16_t value = static_cast<int16_t>(DcOnlyValue(p));
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) p[r * stride + c] = value;
+  }
+}
+void IdctPutChromaPair_Full(const int16_t* cb, const int16_t* cr, uint8_t* destination, int pitch, unsigned kinds) {
+  PutChromaOfKind(cb, destination, pitch, kinds & 3);
+  PutChromaOfKind(cr, destination + 1, pitch, (kinds >> 2) & 3);
+}
 void IdctPrescaleResidual_Full(const int16_t* coefficients, int16_t* destination, int pitch) {
   int32_t out[64];
   Transform<Input::True>(coefficients, 8, out);
@@ -115,6 +156,9 @@ void FillIdctIntPortable(IdctFunctions& table) {
   table.putChromaLow = portable::IdctPutChromaLow_Full;
   table.residual = portable::IdctResidual_Full;
   table.residualLow = portable::IdctResidualLow_Full;
+  table.putLumaDc = portable::IdctPutLumaDcOnly_Full;
+  table.residualDc = portable::IdctResidualDcOnly_Full;
+  table.putChromaPair = portable::IdctPutChromaPair_Full;
   table.prescalePutLuma = portable::IdctPrescalePutLuma_Full;
   table.prescalePutChroma = portable::IdctPrescalePutChroma_Full;
   table.prescaleResidual = portable::IdctPrescaleResidual_Full;

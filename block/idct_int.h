@@ -47,6 +47,9 @@ void IdctPrescalePutChroma_Full(const int16_t* coefficients, uint8_t* destinatio
 void IdctResidual_Full(uintptr_t block);
 void IdctResidualLow_Full(uintptr_t block);
 void IdctPrescaleResidual_Full(const int16_t* coefficients, int16_t* destination, int pitch);
+void IdctPutLumaDcOnly_Full(const int16_t* coefficients, uint8_t* destination, int pitch);
+void IdctResidualDcOnly_Full(uintptr_t block);
+void IdctPutChromaPair_Full(const int16_t* cb, const int16_t* cr, uint8_t* destination, int pitch, unsigned kinds);
 }  // namespace portable
 
 }  // namespace orv

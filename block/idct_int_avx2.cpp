@@ -119,21 +119,6 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[
   }
 }
 
-// The transform of one block into y; low-frequency blocks holding only a DC
-// value take the constant result directly.
-template <Input kind>
-ORV_IDCT_INLINE void TransformBlock(const int16_t* in, intptr_t stride, __m256i (&y)[8]) {
-  if constexpr (kind == Input::PrescaledLow) {
-    __m128i w[2][8];
-    if (DcOnly(in, stride, w)) {
-      ORV_IDCT_UNROLL
-      for (int c = 0; c < 8; ++c) y[c] = _mm256_set_m128i(w[1][c], w[0][c]);
-      return;
-    }
-  }
-  Transform<kind>(in, stride, y);
-}
-
 // The output stage on whole registers. From the eight int16 columns packed
 // two to a register (lower lane rows 0-3, upper lane rows 4-7), two rounds
 // of 16-bit interleaves and one of 64-bit give rows: s[j] holds row j in its
@@ -184,15 +169,32 @@ ORV_IDCT_INLINE void RowPairBytes(const __m256i (&y)[8], __m128i (&bytes)[4]) {
 template <Input kind>
 void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
   __m256i y[8];
-  TransformBlock<kind>(coefficients, 8, y);
+  Transform<kind>(coefficients, 8, y);
   __m128i bytes[4];
   RowPairBytes(y, bytes);
-  ORV_IDCT_UNROLL
-  for (int h = 0; h < 4; ++h) {
-    uint8_t* row = destination + static_cast<intptr_t>(2 * h) * pitch;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), bytes[h]);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + pitch), _mm_unpackhi_epi64(bytes[h], bytes[h]));
+  StoreLumaRowPairs(bytes, destination, pitch);
+}
+
+// Out of line, so that the pair kernel holds each transform once.
+__attribute__((noinline)) void BlockBytes(const int16_t* in, unsigned kind, __m128i (&bytes)[4]) {
+  if (kind == kIdctDcOnly) {
+    DcOnlyBytes(in, bytes);
+    return;
   }
+  __m256i y[8];
+  if (kind == kIdctLow) {
+    Transform<Input::PrescaledLow>(in, 8, y);
+  } else {
+    Transform<Input::Prescaled>(in, 8, y);
+  }
+  RowPairBytes(y, bytes);
+}
+
+void PutChromaPair(const int16_t* cb, const int16_t* cr, uint8_t* destination, int pitch, unsigned kinds) {
+  __m128i cbBytes[4], crBytes[4];
+  BlockBytes(cb, kinds & 3, cbBytes);
+  BlockBytes(cr, (kinds >> 2) & 3, crBytes);
+  StoreChromaPairRows(cbBytes, crBytes, destination, pitch);
 }
 
 // Chroma rows: our samples go to the even bytes 0, 2, ..., 14 of each row,
@@ -201,7 +203,7 @@ void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
 template <Input kind>
 void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
   __m256i y[8];
-  TransformBlock<kind>(coefficients, 8, y);
+  Transform<kind>(coefficients, 8, y);
   __m128i bytes[4];
   RowPairBytes(y, bytes);
   const __m128i oddMask = _mm_set1_epi16(static_cast<short>(0xFF00));
@@ -235,9 +237,9 @@ ORV_IDCT_INLINE void StoreResidualRows(const __m256i (&y)[8], int16_t* destinati
 template <Input kind>
 void Residual(uintptr_t block) {
   int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const intptr_t stride = (block & 1) ? 16 : 8;
+  const intptr_t stride = intptr_t{8} << (block & 1);
   __m256i y[8];
-  TransformBlock<kind>(p, stride, y);
+  Transform<kind>(p, stride, y);
   StoreResidualRows(y, p, stride);
 }
 
@@ -262,6 +264,7 @@ void FillIdctIntAvx2(IdctFunctions& table) {
   table.putChromaLow = PutChroma<Input::PrescaledLow>;
   table.residual = Residual<Input::Prescaled>;
   table.residualLow = Residual<Input::PrescaledLow>;
+  table.putChromaPair = PutChromaPair;
   table.prescalePutLuma = PutLuma<Input::True>;
   table.prescalePutChroma = PutChroma<Input::True>;
   table.prescaleResidual = PrescaleResidual;

@@ -125,24 +125,52 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[
 template <Input kind>
 void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
   __m128i w[2][8];
-  if (kind != Input::PrescaledLow || !DcOnly(coefficients, 8, w)) Transform<kind>(coefficients, 8, w);
+  Transform<kind>(coefficients, 8, w);
   StorePutLuma(w, destination, pitch);
 }
 
 template <Input kind>
 void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
   __m128i w[2][8];
-  if (kind != Input::PrescaledLow || !DcOnly(coefficients, 8, w)) Transform<kind>(coefficients, 8, w);
+  Transform<kind>(coefficients, 8, w);
   StorePutChroma(w, destination, pitch);
 }
 
 template <Input kind>
 void Residual(uintptr_t block) {
   int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const intptr_t stride = (block & 1) ? 16 : 8;
+  const intptr_t stride = intptr_t{8} << (block & 1);
   __m128i w[2][8];
-  if (kind != Input::PrescaledLow || !DcOnly(p, stride, w)) Transform<kind>(p, stride, w);
+  Transform<kind>(p, stride, w);
   StoreResidual(w, p, stride);
+}
+
+template <Input kind>
+ORV_IDCT_INLINE void TransformBytes(const int16_t* in, __m128i (&bytes)[4]) {
+  __m128i w[2][8];
+  Transform<kind>(in, 8, w);
+  __m128i rows[8];
+  PackRows<false>(w, rows);
+  ORV_IDCT_UNROLL
+  for (int h = 0; h < 4; ++h) bytes[h] = _mm_packus_epi16(rows[2 * h], rows[2 * h + 1]);
+}
+
+// Out of line, so that the pair kernel holds each transform once.
+__attribute__((noinline)) void BlockBytes(const int16_t* in, unsigned kind, __m128i (&bytes)[4]) {
+  if (kind == kIdctDcOnly) {
+    DcOnlyBytes(in, bytes);
+  } else if (kind == kIdctLow) {
+    TransformBytes<Input::PrescaledLow>(in, bytes);
+  } else {
+    TransformBytes<Input::Prescaled>(in, bytes);
+  }
+}
+
+void PutChromaPair(const int16_t* cb, const int16_t* cr, uint8_t* destination, int pitch, unsigned kinds) {
+  __m128i cbBytes[4], crBytes[4];
+  BlockBytes(cb, kinds & 3, cbBytes);
+  BlockBytes(cr, (kinds >> 2) & 3, crBytes);
+  StoreChromaPairRows(cbBytes, crBytes, destination, pitch);
 }
 
 void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
@@ -160,6 +188,9 @@ void FillIdctIntSse2(IdctFunctions& table) {
   table.putChromaLow = PutChroma<Input::PrescaledLow>;
   table.residual = Residual<Input::Prescaled>;
   table.residualLow = Residual<Input::PrescaledLow>;
+  table.putLumaDc = PutLumaDcOnly;
+  table.residualDc = ResidualDcOnly;
+  table.putChromaPair = PutChromaPair;
   table.prescalePutLuma = PutLuma<Input::True>;
   table.prescalePutChroma = PutChroma<Input::True>;
   table.prescaleResidual = PrescaleResidual;

@@ -128,24 +128,56 @@ ORV_IDCT_INLINE void LoadTransposed(const int16_t* in, intptr_t stride, __m128i 
   Transpose8x8Epi16(x);
 }
 
-// Low-frequency blocks that hold only a DC value (the commonest sparse
-// case) give rnd(2 x DC, 5) everywhere, exactly as the transform does: every
-// product in both passes is a product of zero. Returns false for other blocks.
-ORV_IDCT_INLINE bool DcOnly(const int16_t* in, intptr_t stride, __m128i (&w)[2][8]) {
-  const __m128i dcMask = _mm_set_epi16(0, 0, 0, 0, -1, -1, -1, 0);
-  __m128i any = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in)), dcMask);
-  any = _mm_or_si128(any, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride)));
-  any = _mm_or_si128(any, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 2 * stride)));
-  any = _mm_or_si128(any, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 3 * stride)));
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xFFFF) return false;
-  const int32_t dc = in[0];
-  const V4u value = RoundShift<5, V4u, V4i>(V4u{} + static_cast<uint32_t>(dc) * 2u);
+// A block that holds only a DC value gives rnd(2 x DC, 5) everywhere,
+// exactly as the full and low-frequency transforms do: every product in both
+// passes is a product of zero, and every sum adds zero to the DC's path.
+ORV_IDCT_INLINE int32_t DcOnlyValue(const int16_t* in) {
+  return static_cast<int32_t>(RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(int32_t{in[0]}) * 2u));
+}
+
+ORV_IDCT_INLINE uint8_t ClampToByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// The put output of a DC-only block, in the row-pair layout of the put
+// kernels: bytes[h] holds rows 2h and 2h + 1.
+ORV_IDCT_INLINE void DcOnlyBytes(const int16_t* in, __m128i (&bytes)[4]) {
+  const __m128i value = _mm_set1_epi8(static_cast<char>(ClampToByte(DcOnlyValue(in))));
   ORV_IDCT_UNROLL
-  for (int h = 0; h < 2; ++h) {
-    ORV_IDCT_UNROLL
-    for (int c = 0; c < 8; ++c) w[h][c] = (__m128i)value;
+  for (int h = 0; h < 4; ++h) bytes[h] = value;
+}
+
+ORV_IDCT_INLINE void StoreLumaRowPairs(const __m128i (&bytes)[4], uint8_t* destination, int pitch) {
+  ORV_IDCT_UNROLL
+  for (int h = 0; h < 4; ++h) {
+    uint8_t* row = destination + static_cast<intptr_t>(2 * h) * pitch;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), bytes[h]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + pitch), _mm_unpackhi_epi64(bytes[h], bytes[h]));
   }
-  return true;
+}
+
+// Cb at the even bytes, Cr at the odd ones: the pair covers its 16 bytes of
+// every row whole, so no byte of a neighbour is read or written.
+ORV_IDCT_INLINE void StoreChromaPairRows(const __m128i (&cb)[4], const __m128i (&cr)[4], uint8_t* destination,
+                                         int pitch) {
+  ORV_IDCT_UNROLL
+  for (int h = 0; h < 4; ++h) {
+    uint8_t* row = destination + static_cast<intptr_t>(2 * h) * pitch;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_unpacklo_epi8(cb[h], cr[h]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + pitch), _mm_unpackhi_epi8(cb[h], cr[h]));
+  }
+}
+
+inline void PutLumaDcOnly(const int16_t* coefficients, uint8_t* destination, int pitch) {
+  __m128i bytes[4];
+  DcOnlyBytes(coefficients, bytes);
+  StoreLumaRowPairs(bytes, destination, pitch);
+}
+
+inline void ResidualDcOnly(uintptr_t block) {
+  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
+  const intptr_t stride = intptr_t{8} << (block & 1);
+  const __m128i value = _mm_set1_epi16(static_cast<short>(DcOnlyValue(p)));
+  ORV_IDCT_UNROLL
+  for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + r * stride), value);
 }
 
 }  // namespace

@@ -14,31 +14,6 @@ inline int32_t HalveDown(int32_t v) { return static_cast<int32_t>(static_cast<in
 // (v + (v > 0)) >> 1: halving that rounds -3 to -2 and 3 to 2.
 inline int32_t HalveDualPrime(int64_t v) { return static_cast<int32_t>((v + (v > 0 ? 1 : 0)) >> 1); }
 
-inline int32_t ClampRSize(int32_t rSize) { return rSize < 0 ? 0 : (rSize > 14 ? 14 : rSize); }
-
-// One component with r_size already in 0..14 (ReconstructMotionComponent).
-inline __attribute__((always_inline)) int32_t Component(int32_t prediction, int32_t motionCode,
-                                                        int32_t motionResidual, int32_t r) {
-  if (motionCode == 0) return prediction;
-  // Vectors range over [-16f, 16f) with f = 1 << r; half is 16f.
-  const int64_t half = int64_t{16} << r;
-  const int64_t magnitude = motionCode < 0 ? -int64_t{motionCode} : int64_t{motionCode};
-  int64_t delta = ((magnitude - 1) << r) + motionResidual + 1;
-  if (motionCode < 0) delta = -delta;
-  int64_t v = int64_t{prediction} + delta;
-  // The wrap looks only at the side the delta went to.
-  if (delta > 0) {
-    if (v >= half) v -= 2 * half;
-  } else if (v < -half) {
-    v += 2 * half;
-  }
-  // Predictors come from earlier results of this function, so v stays far
-  // inside 32 bits; the bound only guards a damaged record.
-  if (v > INT32_MAX) v = INT32_MAX;
-  if (v < INT32_MIN) v = INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 // The vectors of direction S. A field vector of a frame picture is kept
 // doubled vertically: its predictor is halved first (shift 1) and the
 // result doubled back.
@@ -47,12 +22,12 @@ inline __attribute__((always_inline)) void UpdateDirection(SliceContext* c, cons
                                                            const MacroblockRecord& mb, int verticalShift,
                                                            bool twoVectors) {
   int32_t(*pmv)[2][2] = c->pmv;
-  const int32_t rh = ClampRSize(st.fCode[S][0]), rv = ClampRSize(st.fCode[S][1]);
+  const int32_t rh = ClampMotionRSize(st.fCode[S][0]), rv = ClampMotionRSize(st.fCode[S][1]);
   const int vectors = twoVectors ? 2 : 1;
   for (int r = 0; r < vectors; ++r) {
-    pmv[r][S][0] = Component(pmv[r][S][0], mb.motionCode[r][S][0], mb.motionResidual[r][S][0], rh);
+    pmv[r][S][0] = MotionComponent(pmv[r][S][0], mb.motionCode[r][S][0], mb.motionResidual[r][S][0], rh);
     const int32_t v =
-        Component(pmv[r][S][1] >> verticalShift, mb.motionCode[r][S][1], mb.motionResidual[r][S][1], rv);
+        MotionComponent(pmv[r][S][1] >> verticalShift, mb.motionCode[r][S][1], mb.motionResidual[r][S][1], rv);
     pmv[r][S][1] = static_cast<int32_t>(static_cast<uint32_t>(v) << verticalShift);
   }
   if (!twoVectors) {
@@ -69,7 +44,7 @@ void ResetMotionPredictors(int32_t (*pmv)[2][2]) {
 }
 
 int32_t ReconstructMotionComponent(int32_t prediction, int32_t motionCode, int32_t motionResidual, int32_t rSize) {
-  return Component(prediction, motionCode, motionResidual, ClampRSize(rSize));
+  return MotionComponent(prediction, motionCode, motionResidual, ClampMotionRSize(rSize));
 }
 
 void ReconstructMotionVectors(SliceContext* context) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 
 namespace orv {
 
@@ -26,6 +27,55 @@ void ReconstructMotionVectors(SliceContext* context);
 // Returns the wrapped vector. r_size is clamped to 0..14 so that no value a
 // header can hold becomes a negative or oversized shift.
 int32_t ReconstructMotionComponent(int32_t prediction, int32_t motionCode, int32_t motionResidual, int32_t rSize);
+
+// r_size (f_code - 1) brought into 0..14.
+inline int32_t ClampMotionRSize(int32_t rSize) { return rSize < 0 ? 0 : (rSize > 14 ? 14 : rSize); }
+
+// ReconstructMotionComponent with r_size already in 0..14.
+inline __attribute__((always_inline)) int32_t MotionComponent(int32_t prediction, int32_t motionCode,
+                                                              int32_t motionResidual, int32_t r) {
+  if (motionCode == 0) return prediction;
+  // Vectors range over [-16f, 16f) with f = 1 << r; half is 16f.
+  const int64_t half = int64_t{16} << r;
+  const int64_t magnitude = motionCode < 0 ? -int64_t{motionCode} : int64_t{motionCode};
+  int64_t delta = ((magnitude - 1) << r) + motionResidual + 1;
+  if (motionCode < 0) delta = -delta;
+  int64_t v = int64_t{prediction} + delta;
+  // The wrap looks only at the side the delta went to.
+  if (delta > 0) {
+    if (v >= half) v -= 2 * half;
+  } else if (v < -half) {
+    v += 2 * half;
+  }
+  // Predictors come from earlier results of this function, so v stays far
+  // inside 32 bits; the bound only guards a damaged record.
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// MotionComponent for the values a header can hold: motion_code in
+// -16..16 and a residual below 1 << 14 (it has at most r_size bits, 0 when
+// the code is 0). The same result, shaped for the header reader, which
+// reconstructs a component while it holds the code: the sign and the zero
+// code are masks rather than branches (neighbouring codes are unrelated, so
+// those branches mispredict), and the one branch left is taken only where
+// the sum leaves the vector range, which MotionComponent then settles.
+inline __attribute__((always_inline)) int32_t MotionComponentOfCode(int32_t prediction, int32_t motionCode,
+                                                                    int32_t motionResidual, int32_t r) {
+  const int32_t sign = motionCode >> 31;             // -1 for a negative code
+  const int32_t coded = -int32_t{motionCode != 0};   // -1 unless the code is 0
+  const uint32_t magnitude = uint32_t((motionCode ^ sign) - sign);
+  // ((|code| - 1) << r) + residual + 1, at most 16 << 14.
+  const int32_t step = int32_t(((magnitude - 1) << r) + uint32_t(motionResidual) + 1);
+  const int32_t delta = ((step ^ sign) - sign) & coded;
+  const int64_t v = int64_t{prediction} + delta;
+  const int64_t half = int64_t{16} << r;
+  // Inside [-half, half) neither the wrap nor the 32-bit bound applies.
+  if (uint64_t(v + half) >= uint64_t(2 * half)) [[unlikely]]
+    return MotionComponent(prediction, motionCode, motionResidual, r);
+  return int32_t(v);
+}
 
 // Dual-prime vectors (ISO/IEC 13818-2 7.6.3.6) from pmv[0][0] and the
 // macroblock's dmvector: field pictures write dualPrimeVector0 (opposite

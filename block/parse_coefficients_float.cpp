@@ -6,6 +6,7 @@
 namespace orv {
 
 int ParseBlocksFloat(SliceContext* ctx) {
+  if (coeff::ClearUncodedMacroblock(ctx, ctx->macroblock.coefficients, &ctx->dirtyCoefficientSlots)) return 0;
   const coeff::BlockParams p = coeff::LoadBlockParams(ctx);
   coeff::BitCursor bc = coeff::CursorFromReader(ctx->reader);
   const int result = coeff::ParseMacroblock<coeff::SaturatedForm>(

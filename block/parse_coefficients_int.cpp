@@ -5,14 +5,31 @@
 
 namespace orv {
 
-int ParseBlocks(SliceContext* ctx) {
+namespace {
+
+// Kept out of line, so that a macroblock without coded blocks leaves
+// before the block loop's registers are saved.
+__attribute__((noinline)) int ParseCodedBlocks(SliceContext* ctx) {
+  MacroblockRecord& mb = ctx->macroblock;
   const coeff::BlockParams p = coeff::LoadBlockParams(ctx);
   coeff::BitCursor bc = coeff::CursorFromReader(ctx->reader);
-  MacroblockRecord& mb = ctx->macroblock;
   const int result = coeff::ParseMacroblock<coeff::PrescaledForm>(
-      p, bc, ctx->dcDctPred, mb.coefficients, &mb.lowFrequencyMask, &ctx->dirtyCoefficientSlots, [](int) {});
+      p, bc, ctx->dcDctPred, mb.coefficients, &mb.lowFrequencyMask, &ctx->dirtyCoefficientSlots, [](int) {},
+      &ctx->dcOnlyMask);
   coeff::CursorToReader(bc, ctx->reader);
   return result;
+}
+
+}  // namespace
+
+int ParseBlocks(SliceContext* ctx) {
+  MacroblockRecord& mb = ctx->macroblock;
+  if (coeff::ClearUncodedMacroblock(ctx, mb.coefficients, &ctx->dirtyCoefficientSlots)) {
+    mb.lowFrequencyMask = 0;
+    ctx->dcOnlyMask = 0;
+    return 0;
+  }
+  return ParseCodedBlocks(ctx);
 }
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "block/motion_vectors.h"
 #include "engine/bit_reader.h"
 #include "engine/slice_layer.h"
 #include "engine/vlc_tables.h"
@@ -132,14 +133,30 @@ ORV_HEADER_INLINE int TakeMotionCode(BitReader* reader) {
   return e >> 4;
 }
 
+// Where the header reconstructs the vectors: the predictors it updates in
+// place, and the vertical shift of field vectors in frame pictures (their
+// predictors are kept doubled, see block/motion_vectors.h).
+struct VectorTarget {
+  int32_t (*pmv)[2][2];  // null: the vectors are left to the reconstructor
+  int verticalShift;
+};
+
 // One motion vector r of direction s: code, residual and dual-prime
 // differential per component (kVectorBits made sure of).
 ORV_HEADER_INLINE void TakeOneVector(BitReader* reader, MacroblockRecord* mb, const MacroblockSyntax& syntax, int r,
-                                     int s, bool dualPrime) {
+                                     int s, bool dualPrime, const VectorTarget& target) {
   for (int t = 0; t < 2; ++t) {
     const int code = TakeMotionCode(reader);
     mb->motionCode[r][s][t] = code;
-    mb->motionResidual[r][s][t] = int32_t(Take(reader, code != 0 ? syntax.rSize[s][t] : 0));
+    const int32_t residual = int32_t(Take(reader, code != 0 ? syntax.rSize[s][t] : 0));
+    mb->motionResidual[r][s][t] = residual;
+    if (target.pmv != nullptr) {
+      // The same arithmetic as ReconstructMotionVectors, on the values in hand.
+      int32_t& p = target.pmv[r][s][t];
+      const int shift = t == 0 ? 0 : target.verticalShift;
+      const int32_t v = MotionComponentOfCode(p >> shift, code, residual, syntax.vectorRSize[s][t]);
+      p = int32_t(uint32_t(v) << shift);
+    }
     if (dualPrime) {
       // 0 -> 0, 10 -> 1, 11 -> -1
       mb->dmvector[t] = Take(reader, 1) == 0 ? 0 : (Take(reader, 1) == 0 ? 1 : -1);
@@ -149,19 +166,24 @@ ORV_HEADER_INLINE void TakeOneVector(BitReader* reader, MacroblockRecord* mb, co
 
 // The vectors of direction s in the given vector format word.
 ORV_HEADER_INLINE void ParseVectors(BitReader* reader, MacroblockRecord* mb, const MacroblockSyntax& syntax,
-                                    uint32_t format, int s) {
+                                    uint32_t format, int s, const VectorTarget& target) {
   const uint32_t count = (format >> 8) & 0xFF;
   const uint32_t mvFormat = (format >> 16) & 0xFF;
   const uint32_t dmv = format >> 24;
   if (count == 1) {
     Ensure(reader, kVectorBits);
     if (mvFormat == 0 && dmv == 0) mb->motionVerticalFieldSelect[0][s] = uint8_t(Take(reader, 1));
-    TakeOneVector(reader, mb, syntax, 0, s, dmv == 1);
+    TakeOneVector(reader, mb, syntax, 0, s, dmv == 1, target);
+    if (target.pmv != nullptr) {
+      // One vector stands for both.
+      target.pmv[1][s][0] = target.pmv[0][s][0];
+      target.pmv[1][s][1] = target.pmv[0][s][1];
+    }
   } else if (count == 2) {
     for (int r = 0; r < 2; ++r) {
       Ensure(reader, kVectorBits);
       mb->motionVerticalFieldSelect[r][s] = uint8_t(Take(reader, 1));
-      TakeOneVector(reader, mb, syntax, r, s, dmv == 1);
+      TakeOneVector(reader, mb, syntax, r, s, dmv == 1, target);
     }
   }
 }
@@ -169,7 +191,7 @@ ORV_HEADER_INLINE void ParseVectors(BitReader* reader, MacroblockRecord* mb, con
 // macroblock_type to the coded block pattern; kFixedFieldBits made sure of.
 template <bool Scalable>
 ORV_HEADER_INLINE void ParseHeaderWith(BitReader* reader, SliceContext* context, const MacroblockSyntax& syntax,
-                                       int64_t increment) {
+                                       int64_t increment, bool resetPredictors) {
   MacroblockRecord* mb = &context->macroblock;
 
   const VlcEntry e = syntax.typeEntries[1 + (reader->cache >> syntax.typeShift)];
@@ -245,8 +267,29 @@ ORV_HEADER_INLINE void ParseHeaderWith(BitReader* reader, SliceContext* context,
     context->dcDctPred[0] = context->dcDctPred[1] = context->dcDctPred[2] = syntax.dcReset;
   }
 
-  if (forward || concealmentIntra) ParseVectors(reader, mb, syntax, format, 0);
-  if (backward) ParseVectors(reader, mb, syntax, format, 1);
+  // A predicted macroblock's vectors are reconstructed here, into a copy of
+  // the predictors as the reconstructor will find them: zero where it
+  // resets them first (the slice's first macroblock, a skipped run of a P
+  // picture). The record's codes are still written for the host and for
+  // the other users of ReconstructMotionVectors. Formats of any other
+  // vector count (a damaged record's) stay with the reconstructor.
+  VectorTarget target{nullptr, 0};
+  if (syntax.reconstructVectors && motion && !intra) {
+    const uint32_t count = (format >> 8) & 0xFF;
+    if (count == 1 || count == 2) {
+      target.pmv = context->parsedPmv;
+      if (resetPredictors) {
+        std::memset(context->parsedPmv, 0, sizeof context->parsedPmv);
+      } else {
+        std::memcpy(context->parsedPmv, context->pmv, sizeof context->parsedPmv);
+      }
+      target.verticalShift = !syntax.fieldPicture && ((format >> 16) & 0xFF) == 0 ? 1 : 0;
+    }
+  }
+  context->parsedPmvReady = target.pmv != nullptr;
+
+  if (forward || concealmentIntra) ParseVectors(reader, mb, syntax, format, 0, target);
+  if (backward) ParseVectors(reader, mb, syntax, format, 1, target);
   if (concealmentIntra) SkipBits(reader, 1);  // marker bit
 
   if (pattern) {
@@ -266,7 +309,8 @@ ORV_HEADER_INLINE void ParseHeaderWith(BitReader* reader, SliceContext* context,
 constexpr int kMacroblockEscape = -1;
 
 template <bool Scalable>
-ORV_HEADER_INLINE bool ParseMacroblockWith(BitReader* reader, SliceContext* context, const MacroblockSyntax& syntax) {
+ORV_HEADER_INLINE bool ParseMacroblockWith(BitReader* reader, SliceContext* context, const MacroblockSyntax& syntax,
+                                           bool firstInSlice) {
   MacroblockRecord* mb = &context->macroblock;
   Ensure(reader, kStartBits);
   if (Peek(reader, 23) == 0) return false;
@@ -298,7 +342,7 @@ ORV_HEADER_INLINE bool ParseMacroblockWith(BitReader* reader, SliceContext* cont
   if (address < 0 || address >= syntax.macroblockCount) return false;
   mb->macroblockAddressIncrement = int32_t(increment);
   mb->macroblockAddress = int32_t(address);
-  ParseHeaderWith<Scalable>(reader, context, syntax, increment);
+  ParseHeaderWith<Scalable>(reader, context, syntax, increment, firstInSlice || (syntax.pPicture && increment > 1));
   return true;
 }
 
@@ -326,6 +370,7 @@ bool LoadMacroblockSyntax(const VideoStream* stream, const SliceContext* context
       // shift out of range.
       const int32_t r = stream->fCode[s][t];
       syntax->rSize[s][t] = r >= 0 && r <= 14 ? r : 0;
+      syntax->vectorRSize[s][t] = ClampMotionRSize(r);
     }
   }
   syntax->dcReset = 1 << ((stream->intraDcPrecision & 3) + 7);
@@ -337,6 +382,8 @@ bool LoadMacroblockSyntax(const VideoStream* stream, const SliceContext* context
   syntax->framePredFrameDct = stream->framePredFrameDct != 0;
   syntax->concealmentVectors = stream->concealmentMotionVectors != 0;
   syntax->scalable = stream->scalableMode != 15;
+  syntax->pPicture = codingType == 2;
+  syntax->reconstructVectors = codingType != 1 && stream->userCallback == nullptr;
   return true;
 }
 
@@ -382,7 +429,7 @@ void SetMotionVectorFormat(MacroblockRecord* mb, int framePicture) {
   }
 }
 
-bool ParseMacroblock(SliceContext* context, const MacroblockSyntax& syntax) {
+bool ParseMacroblock(SliceContext* context, const MacroblockSyntax& syntax, bool firstInSlice) {
   // What the reads and the bad-code exit use; the rest of the copy stays unset.
   BitReader local;
   local.cache = context->reader.cache;
@@ -394,8 +441,8 @@ bool ParseMacroblock(SliceContext* context, const MacroblockSyntax& syntax) {
   local.eventRecord = context->reader.eventRecord;
   bool more;
   try {
-    more = syntax.scalable ? ParseMacroblockWith<true>(&local, context, syntax)
-                           : ParseMacroblockWith<false>(&local, context, syntax);
+    more = syntax.scalable ? ParseMacroblockWith<true>(&local, context, syntax, firstInSlice)
+                           : ParseMacroblockWith<false>(&local, context, syntax, firstInSlice);
   } catch (...) {
     StoreReadingState(local, &context->reader);
     throw;

@@ -23,6 +23,7 @@ struct MacroblockSyntax {
   int32_t typeShift;                // 64 - its width: the cache shift of its lookup
   int32_t macroblockCount;          // macroblocks of the picture; addresses from here on end the slice
   int32_t rSize[2][2];              // f_code - 1 per [direction][component], 0..14
+  int32_t vectorRSize[2][2];        // the same clamped into 0..14, as the vector arithmetic takes it
   int32_t dcReset;                  // 1 << (intra_dc_precision + 7)
   int32_t cbpExtraBits;             // 0, 2 or 6
   uint8_t weightTableIndex;         // spatial_temporal_weight_code_table_index
@@ -31,6 +32,11 @@ struct MacroblockSyntax {
   bool framePredFrameDct;
   bool concealmentVectors;
   bool scalable;                    // the sequence has a scalable extension
+  bool pPicture;
+  // The header reconstructs the vectors of predicted macroblocks itself
+  // (SliceContext.parsedPmv): P and B pictures without a user callback, which
+  // could change the record between the header and the reconstruction.
+  bool reconstructVectors;
 };
 
 // False when the picture cannot be parsed (coding type outside I, P, B).
@@ -39,8 +45,9 @@ bool LoadMacroblockSyntax(const VideoStream* stream, const SliceContext* context
 // Reads the next macroblock of the slice up to its block data. Returns false,
 // the record's address fields untouched, where the slice ends: at 23 zero
 // bits, or at an address outside the picture (it cannot belong to this
-// picture, and nothing of it may reach the planes).
-bool ParseMacroblock(SliceContext* context, const MacroblockSyntax& syntax);
+// picture, and nothing of it may reach the planes). `firstInSlice`: the
+// slice's first macroblock, whose vectors are predicted from zero.
+bool ParseMacroblock(SliceContext* context, const MacroblockSyntax& syntax, bool firstInSlice);
 
 // Sets the weights, class and integer weight from spatial_temporal_weight_code.
 void SetSpatialTemporalWeights(MacroblockRecord* mb, int tableIndex);

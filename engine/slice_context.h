@@ -112,6 +112,9 @@ struct alignas(32) SliceContext {
   // for slot s); every other slot is zero. Kept by the full-scale block
   // layer, so that the parser clears only what the last macroblock wrote.
   uint32_t dirtyCoefficientSlots;
+  // Bit 31 - k: block k of the macroblock holds nothing but its DC value
+  // (the integer full-scale parser sets it; empty after a failed parse).
+  uint32_t dcOnlyMask;
 
   // --- Bit reader copy ------------------------------------------------------
   // Copied whole from the stream's reader per picture; shares the chunk data,
@@ -133,6 +136,11 @@ struct alignas(32) SliceContext {
   int32_t pmv[2][2][2];  // [r vector][s direction][t component]
   int32_t dualPrimeVector0[2];
   int32_t dualPrimeVector1[2];
+  // The predictors as they stand after the current macroblock's vectors,
+  // reconstructed by the header reader while it held the codes; valid while
+  // parsedPmvReady is 1, else the reconstructor works from the record.
+  int32_t parsedPmv[2][2][2];
+  uint8_t parsedPmvReady;
 
   // --- Current picture, copied in per picture -------------------------------
   uint8_t* currentLuma;

@@ -78,7 +78,7 @@ void DecodeSlice(SliceContext* context) {
     if (!ParseSliceHeader(context)) return;
     RaiseSliceEvent(context);
 
-    for (int32_t mbIndex = 0; ParseMacroblock(context, syntax); ++mbIndex) {
+    for (int32_t mbIndex = 0; ParseMacroblock(context, syntax, mbIndex == 0); ++mbIndex) {
       RaiseMacroblockHeaderEvent(context);
       if (stream->parseBlocks != nullptr) stream->parseBlocks(context);  // a bad coefficient code ends only the blocks
 

@@ -62,11 +62,17 @@ struct VectorPair {
   int64_t cx, cy;
 };
 
+// v / 2, rounded toward zero. Spelled as a shift: where the compiler takes a
+// handler's path as rarely run it emits a full 64-bit division for v / 2.
+inline __attribute__((always_inline)) int64_t HalfTowardZero(int64_t v) {
+  return (v + static_cast<int64_t>(static_cast<uint64_t>(v) >> 63)) >> 1;
+}
+
 template <int Format>
 inline __attribute__((always_inline)) VectorPair WithChroma(int64_t x, int64_t y) {
   if constexpr (Format == 3) return {x, y, x, y};
-  if constexpr (Format == 2) return {x, y, x / 2, y};
-  return {x, y, x / 2, y / 2};
+  if constexpr (Format == 2) return {x, y, HalfTowardZero(x), y};
+  return {x, y, HalfTowardZero(x), HalfTowardZero(y)};
 }
 
 inline int64_t ClampRange(int64_t v, int64_t lo, int64_t hi) {

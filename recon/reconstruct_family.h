@@ -196,6 +196,16 @@ void CallWriter(SliceContext* c) {
 
 // --- Prediction ------------------------------------------------------------------------
 
+// The coded macroblock's vectors into pmv: those the header reader already
+// reconstructed (engine/macroblock_header.h), or from the record's codes.
+inline void TakeMacroblockVectors(SliceContext* c) {
+  if (c->parsedPmvReady) {
+    std::memcpy(c->pmv, c->parsedPmv, sizeof c->pmv);
+  } else {
+    ReconstructMotionVectors(c);
+  }
+}
+
 template <const auto& K>
 void PredictB(SliceContext* c) {
   const VideoStream& s = *c->stream;
@@ -278,7 +288,7 @@ inline __attribute__((always_inline)) void PredictInter(SliceContext* c) {
   const VideoStream& s = *c->stream;
   MacroblockRecord& mb = c->macroblock;
   if constexpr (K.bPicture) {
-    ReconstructMotionVectors(c);
+    TakeMacroblockVectors(c);
     PredictB<K>(c);
   } else {
     const bool canPredict = Usable(s.forwardReference, s.currentFrame);
@@ -290,7 +300,7 @@ inline __attribute__((always_inline)) void PredictInter(SliceContext* c) {
         K.zeroChroma(c, d.chroma);
       }
     } else {
-      ReconstructMotionVectors(c);
+      TakeMacroblockVectors(c);
       if (canPredict) K.predict(c);
     }
   }

@@ -359,9 +359,9 @@ TEST(CoefficientTables, FastEntriesAgreeWithTheTwoLevelLookup) {
       const int32_t e = fast[w], f = inter[w];
       ASSERT_EQ(f & 0xffff, e & 0xffff) << "table " << t << " window " << w;
       const int level = c::FastLevel(e);
-      ASSERT_EQ(c::FastLevel(f), (e & c::kFastKindMask) == c::kFastCoefficient
-                                     ? 2 * level + (level > 0) - (level < 0)
-                                     : level)
+      const bool coefficient = (e & c::kFastKindMask) == c::kFastCoefficient ||
+                               (e & c::kFastKindMask) == c::kFastLastCoefficient;
+      ASSERT_EQ(c::FastLevel(f), coefficient ? 2 * level + (level > 0) - (level < 0) : level)
           << "table " << t << " window " << w;
     }
     int fastWindows = 0;
@@ -374,9 +374,18 @@ TEST(CoefficientTables, FastEntriesAgreeWithTheTwoLevelLookup) {
         const int value = orv::DecodeVlcEntries<orv::VlcLengthForm::kDctGiveBack>(table, 9, window, &length);
         const unsigned consumed = unsigned(length) & 31;
         SCOPED_TRACE(testing::Message() << "table " << t << " window " << std::hex << window);
+        // A coefficient entry says whether the end-of-block code follows
+        // inside the window, and then consumes both.
+        int nextLength = 0;
+        const int next = consumed < 32 ? orv::DecodeVlcEntries<orv::VlcLengthForm::kDctGiveBack>(
+                                              table, 9, window << consumed, &nextLength)
+                                        : -1;
+        const bool endFits = next == orv::kDctEndOfBlock && consumed + (unsigned(nextLength) & 31) <= 10u;
         switch (e & c::kFastKindMask) {
           case c::kFastCoefficient:
-            ASSERT_EQ(c::FastLength(e), consumed);
+          case c::kFastLastCoefficient:
+            ASSERT_EQ((e & c::kFastKindMask) == c::kFastLastCoefficient, endFits);
+            ASSERT_EQ(c::FastLength(e), consumed + (endFits ? unsigned(nextLength) & 31 : 0u));
             ASSERT_EQ(c::FastRun(e), orv::DctRun(value));
             ASSERT_EQ(c::FastLevel(e), orv::DctLevel(value));
             ASSERT_NE(value, orv::kDctEndOfBlock);
@@ -399,6 +408,92 @@ TEST(CoefficientTables, FastEntriesAgreeWithTheTwoLevelLookup) {
   for (uint32_t w = 0; w < (1u << c::kFastBits); ++w) ASSERT_EQ(other[w] & c::kFastKindMask, c::kFastSlow);
   const int32_t* otherInter = c::FastInterRunLevelEntries(orv::CoefficientVlcTables[0]);
   for (uint32_t w = 0; w < (1u << c::kFastBits); ++w) ASSERT_EQ(otherInter[w] & c::kFastKindMask, c::kFastSlow);
+}
+
+// The first code of a non-intra block: "1s" is run 0, level +-1 (2 x level
+// + sign = +-3), followed or not by the end of block; a window starting with
+// 0 reads as any later code does.
+TEST(CoefficientTables, FirstNonIntraEntries) {
+  namespace c = orv::coeff;
+  const int32_t* first = c::FastRunLevel.interFirstEntries;
+  const int32_t* inter = c::FastRunLevel.interEntries[0];
+  for (uint32_t w = 0; w < (1u << c::kFastBits); ++w) {
+    SCOPED_TRACE(testing::Message() << "window " << w);
+    if ((w >> 9) == 0) {
+      ASSERT_EQ(first[w], inter[w]);
+      continue;
+    }
+    const bool endFollows = ((w >> 6) & 3) == 2;  // "10", the end of block of table 0
+    ASSERT_EQ(first[w] & c::kFastKindMask, endFollows ? c::kFastLastCoefficient : c::kFastCoefficient);
+    ASSERT_EQ(c::FastLength(first[w]), endFollows ? 4u : 2u);
+    ASSERT_EQ(c::FastRun(first[w]), 0);
+    ASSERT_EQ(c::FastLevel(first[w]), ((w >> 8) & 1) ? -3 : 3);
+  }
+}
+
+// The long-code rows and the one-lookup dct_dc_size entries against the
+// two-level lookup, over every prefix they see and random bits after it; the
+// escape is the only code with five zeros and a one, in both tables.
+TEST(CoefficientTables, LongAndDcSizeEntriesAgreeWithTheTwoLevelLookup) {
+  namespace c = orv::coeff;
+  std::mt19937 rng(11);
+  for (int format = 0; format < 2; ++format) {
+    const orv::VlcEntry* table = orv::CoefficientVlcTables[2 + format];
+    const int32_t* longEntries = c::FastRunLevel.longEntries[format];
+    int settled = 0, windows = 0;
+    for (int k = 0; k < 20000; ++k) {
+      // Six to eleven leading zeros (and a few with five: the escape).
+      const unsigned zeros = 5 + unsigned(rng()) % 7;
+      const uint32_t window = (0x80000000u >> zeros) | (uint32_t(rng()) >> (zeros + 1));
+      int length = 0;
+      const int value = orv::DecodeVlcEntries<orv::VlcLengthForm::kDctGiveBack>(table, 9, window, &length);
+      const unsigned consumed = unsigned(length) & 31;
+      const int32_t e = c::LongEntry(longEntries, window);
+      SCOPED_TRACE(testing::Message() << "format " << format << " window " << std::hex << window);
+      if (zeros == 5) {
+        ASSERT_EQ(value, orv::kDctEscape);
+        ASSERT_EQ(consumed, 6u);
+        ASSERT_EQ(e, c::kFastSlow);
+        continue;
+      }
+      ++windows;
+      if (e == c::kFastSlow) {
+        ASSERT_EQ(value, orv::kVlcInvalid);
+        continue;
+      }
+      ++settled;
+      ASSERT_EQ(e & c::kFastKindMask, c::kFastCoefficient);
+      ASSERT_EQ(c::FastLength(e), consumed);
+      ASSERT_EQ(c::FastRun(e), orv::DctRun(value));
+      ASSERT_EQ(c::FastLevel(e), orv::DctLevel(value));
+      const int32_t inter = c::LongEntry(c::FastRunLevel.interLongEntries, window);
+      if (format == 0) {
+        const int level = orv::DctLevel(value);
+        ASSERT_EQ(inter & 0xffff, e & 0xffff);
+        ASSERT_EQ(c::FastLevel(inter), 2 * level + (level > 0) - (level < 0));
+      }
+    }
+    // Only the invalid codes are left to the two-level lookup.
+    EXPECT_GT(settled, windows * 3 / 4) << "format " << format;
+    // Windows the long rows do not cover.
+    EXPECT_EQ(c::LongEntry(longEntries, 0x0F000000u), c::kFastSlow);
+    EXPECT_EQ(c::LongEntry(longEntries, 0x00000000u), c::kFastSlow);
+    EXPECT_EQ(c::LongEntry(longEntries, 0x00080000u), c::kFastSlow);
+  }
+
+  const orv::VlcEntry* dcTables[2] = {orv::CoefficientVlcTables[0], orv::CoefficientVlcTables[1]};
+  const uint8_t* dcEntries[2] = {c::DcSizeEntries.luma, c::DcSizeEntries.chroma};
+  for (int chroma = 0; chroma < 2; ++chroma) {
+    const unsigned width = 9 + unsigned(chroma);
+    for (uint32_t w = 0; w < (1u << width); ++w) {
+      const uint32_t window = (w << (32 - width)) | (uint32_t(rng()) >> width);
+      int length = 0;
+      const int size =
+          orv::DecodeVlcEntries<orv::VlcLengthForm::kCodeBits>(dcTables[chroma], width, window, &length);
+      ASSERT_EQ(c::DcSize(dcEntries[chroma][w]), unsigned(size)) << chroma << " " << w;
+      ASSERT_EQ(c::DcSizeLength(dcEntries[chroma][w]), unsigned(length)) << chroma << " " << w;
+    }
+  }
 }
 
 // Both clears zero exactly the blocks asked for, wherever the area lies.
@@ -497,6 +592,7 @@ TEST_P(IntraBlocks, MatchTheStandard) {
     Configure(s);
     ctx_->macroblock.macroblockIntra = 1;
     ctx_->macroblock.lowFrequencyMask = 0x12345678;
+    ctx_->dcOnlyMask = 0x12345678;
     Bits b;
     for (int k = 0; k < 6; ++k) {
       PutDc(b, k < 4, dcDiff[k]);
@@ -509,7 +605,7 @@ TEST_P(IntraBlocks, MatchTheStandard) {
 
     int32_t pred[3];
     for (int& p : pred) p = 1 << (s.precision + 7);
-    uint32_t lowFlags = 0;
+    uint32_t lowFlags = 0, dcFlags = 0;
     for (int k = 0; k < 6; ++k) {
       const int c = k < 4 ? 0 : 1 + (k & 1);
       const int kind = k < 4 ? 0 : 2;
@@ -517,6 +613,7 @@ TEST_P(IntraBlocks, MatchTheStandard) {
       const int dcMult = 8 >> s.precision;
       const TrueBlock t = Dequantise(s, true, kind, ac[k]);
       if (t.lastPos <= 9) lowFlags |= 0x80000000u >> k;
+      if (ac[k].empty()) dcFlags |= 0x80000000u >> k;
       if (path == 0) {
         // 2 x intra_dc_mult x predictor, then floor(2 F a a) for the AC.
         EXPECT_EQ(Block(k)[0], int16_t(2 * dcMult * pred[c])) << "block " << k;
@@ -554,6 +651,9 @@ TEST_P(IntraBlocks, MatchTheStandard) {
     }
     if (path == 0) EXPECT_EQ(ctx_->macroblock.lowFrequencyMask, lowFlags);
     else EXPECT_EQ(ctx_->macroblock.lowFrequencyMask, 0x12345678u);
+    if (path == 0) {
+      EXPECT_EQ(ctx_->dcOnlyMask, dcFlags);  // only DC-only blocks take the DC kernels
+    }
     for (int c = 0; c < 3; ++c) EXPECT_EQ(ctx_->dcDctPred[c], pred[c]);
   }
 }
@@ -577,7 +677,8 @@ struct InterCase {
 class InterBlocks : public Coefficients, public ::testing::WithParamInterface<InterCase> {};
 
 // Coded blocks placed by the block order, with the field-DCT interleave, and
-// uncoded blocks left zero; the first-coefficient form 1s included.
+// uncoded blocks left zero; the first-coefficient form 1s included, alone and
+// with others, and long codes and escapes in the first place.
 TEST_P(InterBlocks, PlacedAndWeighted) {
   const Params s = GetParam().setup;
   const int n = (1 << s.chromaFormat) + 4;
@@ -588,6 +689,11 @@ TEST_P(InterBlocks, PlacedAndWeighted) {
     cbp |= 0x80000000u >> k;
     blocks[k] = {{0, (k & 1) ? -1 : 1}, {k, 2}, {0, -3}, {1, 1}};
     if (k == 2) blocks[k].push_back({40, s.streamType == 2 ? 500 : 200});  // escape
+    // First codes of other kinds: "1s" with the end of block right after it,
+    // a 16-bit code, an escape.
+    if (k == 3) blocks[k] = {{0, -1}};
+    if (k == 5) blocks[k] = {{1, 18}, {0, 1}, {31, -1}};
+    if (k == 6) blocks[k] = {{2, s.streamType == 2 ? -700 : 100}, {0, 1}};
   }
   for (int path = 0; path < 2; ++path) {
     Configure(s);
@@ -730,6 +836,7 @@ TEST_F(Coefficients, InvalidCodeEndsTheMacroblock) {
     mb.macroblockIntra = 0;
     mb.codedBlockMask = 0xFC000000u;  // all six
     mb.lowFrequencyMask = 0xABCD0000u;
+    ctx_->dcOnlyMask = 0xFFF00000u;
     for (auto& blk : mb.coefficients) std::fill(std::begin(blk), std::end(blk), int16_t(7));
     ctx_->dirtyCoefficientSlots = 0xFFFu;  // the area may hold anything
     Bits b;
@@ -766,6 +873,10 @@ TEST_F(Coefficients, InvalidCodeEndsTheMacroblock) {
       for (int i = 0; i < 64; ++i) ASSERT_EQ(area[64 * slot + i], 0) << path << " " << k;
     }
     EXPECT_EQ(mb.lowFrequencyMask, 0xABCD0000u);
+    // No block of a failed parse may pass for DC-only.
+    if (path == 0) {
+      EXPECT_EQ(ctx_->dcOnlyMask, 0u);
+    }
     if (path == 2) {
       EXPECT_EQ(events, (std::vector<uint32_t>{EventBadCode, EventBlocks}));
       EXPECT_EQ(ctx_->callbackEvent.blockCount, 6);

@@ -132,6 +132,8 @@ const KernelRef kKernels[] = {
     {"putChromaLow", Kind::PutChroma, &IdctFunctions::putChromaLow, nullptr, nullptr},
     {"residual", Kind::InPlace, nullptr, &IdctFunctions::residual, nullptr},
     {"residualLow", Kind::InPlace, nullptr, &IdctFunctions::residualLow, nullptr},
+    {"putLumaDc", Kind::Put, &IdctFunctions::putLumaDc, nullptr, nullptr},
+    {"residualDc", Kind::InPlace, nullptr, &IdctFunctions::residualDc, nullptr},
     {"prescalePutLuma", Kind::Put, &IdctFunctions::prescalePutLuma, nullptr, nullptr},
     {"prescalePutChroma", Kind::PutChroma, &IdctFunctions::prescalePutChroma, nullptr, nullptr},
     {"prescaleResidual", Kind::ToResidual, nullptr, nullptr, &IdctFunctions::prescaleResidual},
@@ -398,7 +400,9 @@ TEST(IdctTest, DcBlocksGiveDefinedValues) {
       {"residual", -7, 0},        {"residualLow", 8, 1},     {"residualLow", -8, -1},
       {"residualLow", 7, 0},      {"residualLow", -7, 0},
       {"putLuma", -160, 0},       {"putLumaLow", -160, 0},   {"putLuma", 32767, 255},
-      {"putChromaLow", 32767, 255},
+      {"putChromaLow", 32767, 255}, {"putLumaDc", 1600, 100}, {"residualDc", 1600, 100},
+      {"residualDc", 8, 1},       {"residualDc", -8, -1},    {"residualDc", 7, 0},
+      {"residualDc", -7, 0},      {"putLumaDc", -160, 0},    {"putLumaDc", 32767, 255},
       // Exact halves round upward in the floating-point transform.
       {"floatToResidual", 4, 1},  {"floatToResidual", -4, 0}, {"floatToResidual", 12, 2},
       {"floatToResidual", -12, -1}, {"floatToResidual", 20, 3}, {"floatToResidual", -20, -2},
@@ -461,6 +465,84 @@ TEST(IdctTest, DcOnlyBlocksAgreeAcrossMembers) {
       std::memcpy(res, block, sizeof res);
       t.residualLow(orv::IdctBlockAddress(res, false));
       for (int i = 0; i < 64; ++i) ASSERT_EQ(res[i], expect) << "dc " << dc;
+    }
+  }
+}
+
+// The DC-only kernels against the full transform of the portable code, over
+// every int16 DC value and every layout they write: luma put, in-place
+// residual (plain and field-interleaved) and the Cb/Cr pair put with either
+// block DC-only.
+TEST(IdctTest, DcOnlyKernelsEqualTheFullTransformForEveryDc) {
+  std::vector<IdctIsa> levels = OptimisedLevels();
+  levels.insert(levels.begin(), IdctIsa::Portable);
+  const IdctFunctions portable = orv::MakeIdctFunctions(IdctIsa::Portable);
+  for (IdctIsa level : levels) {
+    const IdctFunctions t = orv::MakeIdctFunctions(level);
+    for (int dc = -32768; dc <= 32767; ++dc) {
+      int16_t block[64] = {};
+      block[0] = static_cast<int16_t>(dc);
+      uint8_t full[8 * 24], got[8 * 24];
+      std::memset(full, 0x3C, sizeof full);
+      std::memset(got, 0x3C, sizeof got);
+      portable.putLuma(block, full, 24);
+      t.putLumaDc(block, got, 24);
+      ASSERT_EQ(std::memcmp(full, got, sizeof full), 0) << LevelName(level) << " dc " << dc;
+      for (int interleave = 0; interleave < 2; ++interleave) {
+        const int stride = interleave ? 16 : 8;
+        int16_t a[128], b[128];
+        for (int i = 0; i < 128; ++i) a[i] = static_cast<int16_t>(i * 977 + dc);
+        for (int g = 0; g < 8; ++g) {
+          for (int v = 0; v < 8; ++v) a[g * stride + v] = block[8 * g + v];
+        }
+        std::memcpy(b, a, sizeof a);
+        portable.residual(orv::IdctBlockAddress(a, interleave != 0));
+        t.residualDc(orv::IdctBlockAddress(b, interleave != 0));
+        ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << LevelName(level) << " dc " << dc << " interleave " << interleave;
+      }
+      // The pair with the DC-only block as Cb, then as Cr, beside a full block.
+      int16_t other[64];
+      for (int i = 0; i < 64; ++i) other[i] = static_cast<int16_t>((i * 131 + dc) % 700 - 350);
+      for (int side = 0; side < 2; ++side) {
+        std::memset(full, 0x3C, sizeof full);
+        std::memset(got, 0x3C, sizeof got);
+        const int16_t* cb = side ? other : block;
+        const int16_t* cr = side ? block : other;
+        portable.putChroma(cb, full + 4, 24);
+        portable.putChroma(cr, full + 5, 24);
+        t.putChromaPair(cb, cr, got + 4, 24, side ? orv::kIdctDcOnly << 2 : orv::kIdctDcOnly);
+        ASSERT_EQ(std::memcmp(full, got, sizeof full), 0) << LevelName(level) << " dc " << dc << " side " << side;
+      }
+    }
+  }
+}
+
+// The pair put is the two single chroma puts of its kinds, for every pair of
+// kinds and every block shape, and writes nothing outside its 16-byte rows.
+TEST(IdctTest, ChromaPairEqualsTwoSinglePuts) {
+  const IdctFunctions portable = orv::MakeIdctFunctions(IdctIsa::Portable);
+  std::vector<IdctIsa> levels = OptimisedLevels();
+  levels.insert(levels.begin(), IdctIsa::Portable);
+  std::mt19937 rng(31337);
+  for (IdctIsa level : levels) {
+    const IdctFunctions t = orv::MakeIdctFunctions(level);
+    for (int i = 0; i < 3000; ++i) {
+      const unsigned kinds[2] = {static_cast<unsigned>(i % 3), static_cast<unsigned>((i / 3) % 3)};
+      Block blocks[2];
+      for (int b = 0; b < 2; ++b) {
+        blocks[b] = RandomBlock(rng, i / 9 + b);
+        if (kinds[b] == orv::kIdctDcOnly) std::fill(blocks[b].begin() + 1, blocks[b].end(), int16_t{0});
+      }
+      const int pitch = (i & 1) ? 40 : 16;
+      std::vector<uint8_t> expect(8 * 40 + 32), got;
+      for (auto& x : expect) x = static_cast<uint8_t>(rng());
+      got = expect;
+      for (int b = 0; b < 2; ++b) {
+        const IdctPutFn single = kinds[b] == orv::kIdctFull ? portable.putChroma : portable.putChromaLow;
+        single(blocks[b].data(), expect.data() + 8 + b, pitch);
+      }
+      t.putChromaPair(blocks[0].data(), blocks[1].data(), got.data() + 8, pitch, kinds[0] | kinds[1] << 2);
+      ASSERT_EQ(expect, got) << LevelName(level) << " block " << i << " kinds " << kinds[0] << "," << kinds[1];
     }
   }
 }

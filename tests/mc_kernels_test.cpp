@@ -216,6 +216,43 @@ TEST(McColumnKernels, OptimisedKernelsMatchPortable) {
   }
 }
 
+// The fixed-shape kernels of every table against the general portable
+// column with the shape's constants, on random inputs (one step for sources
+// and destination, as the direct path calls them).
+TEST(McColumnKernels, FixedShapeKernelsMatchTheGeneralColumn) {
+  const McKernelTable& ref = orv::McKernelsPortable();
+  std::mt19937 rng(13);
+  std::uniform_int_distribution<int> byte(0, 255), res(-32768, 32767), small(-64, 64), pick(0, 3);
+  for (const McKernelTable* t : Tables()) {
+    for (int iter = 0; iter < 2000; ++iter) {
+      const int shape = iter % orv::kMcFixedShapes;
+      const orv::McFixedShapeInfo info = orv::kMcFixedShapeInfo[shape];
+      const ptrdiff_t step = 18 + pick(rng) * 11;
+      const size_t residualValues = info.resBDelta + info.resRowStep * info.rows;
+      std::vector<uint8_t> a(step * (info.rows + 1)), b(step * (info.rows + 1)), d0(step * info.rows);
+      std::vector<int16_t> r(residualValues);
+      for (auto& v : a) v = static_cast<uint8_t>(byte(rng));
+      for (auto& v : b) v = static_cast<uint8_t>(byte(rng));
+      for (auto& v : d0) v = static_cast<uint8_t>(byte(rng));
+      const bool wide = (iter % 5) == 0;
+      for (auto& v : r) v = static_cast<int16_t>(wide ? res(rng) : small(rng));
+      const int ca = pick(rng), cb = (iter % 3 == 0) ? -1 : pick(rng);
+      std::vector<uint8_t> d1 = d0;
+      const int16_t* ra = r.data();
+      const int16_t* rb = r.data() + info.resBDelta;
+      if (cb < 0) {
+        ref.put[info.layout][ca](a.data(), step, d0.data(), step, ra, rb, info.resRowStep, info.rows);
+        t->putFixed[shape][ca](a.data(), step, d1.data(), ra);
+      } else {
+        orv::PutBidirColumn(ref, info.layout, a.data(), step, ca, b.data(), step, cb, d0.data(), step, ra, rb,
+                            info.resRowStep, info.rows);
+        orv::PutBidirFixed(*t, shape, a.data(), ca, b.data(), cb, step, d1.data(), ra);
+      }
+      ASSERT_EQ(d0, d1) << t->name << " shape " << shape << " cases " << ca << "," << cb;
+    }
+  }
+}
+
 // The worked examples: single rounding is not the mean of two rounded
 // predictions, and the clamp.
 TEST(McColumnKernels, RoundingAndClampExamples) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "engine/slice_context.h"
@@ -53,6 +54,28 @@ TEST(MotionComponent, OutOfRangeRSizeIsClampedNotShifted) {
   EXPECT_EQ(ReconstructMotionComponent(0, 2, 0, -1), ReconstructMotionComponent(0, 2, 0, 0));
   EXPECT_EQ(ReconstructMotionComponent(0, 2, 0, 99), ReconstructMotionComponent(0, 2, 0, 14));
   EXPECT_EQ(ReconstructMotionComponent(0, -16, 16383, 14), -16 * 16384);
+}
+
+TEST(MotionComponent, HeaderFormAgreesWithTheGeneralOne) {
+  // Every code a header can hold, at every r_size, against predictors in
+  // range, at the wrap edges, doubled (field vectors of frame pictures) and
+  // at the 32-bit bounds.
+  for (int32_t r = 0; r <= 14; ++r) {
+    const int32_t half = 16 << r;
+    const int32_t predictions[] = {0,         1,        -1,        half - 1,      -half,     half,
+                                   -half - 1, 2 * half, -2 * half, 2 * half - 1, INT32_MAX, INT32_MIN,
+                                   INT32_MAX - 3, INT32_MIN + 3, 12345 % half, -(54321 % half)};
+    const int32_t top = (1 << r) - 1;
+    const int32_t residuals[] = {0, 1, top / 2, top, 16383};
+    for (int32_t code = -16; code <= 16; ++code) {
+      for (int32_t p : predictions) {
+        for (int32_t residual : residuals) {
+          ASSERT_EQ(MotionComponentOfCode(p, code, residual, r), ReconstructMotionComponent(p, code, residual, r))
+              << "p " << p << " code " << code << " residual " << residual << " r_size " << r;
+        }
+      }
+    }
+  }
 }
 
 TEST(MotionVectors, FieldVectorsOfFramePicturesAreStoredDoubled) {

@@ -62,6 +62,35 @@ IntraPuts ChooseIntraPuts(const IdctFunctions& idct, bool callback) {
   }
 }
 
+// Block k's IdctBlockKind from the parser's masks.
+unsigned KindOf(const SliceContext* c, int k) {
+  return BlockFlag(c->dcOnlyMask, k) ? kIdctDcOnly : (BlockFlag(c->macroblock.lowFrequencyMask, k) ? kIdctLow : kIdctFull);
+}
+
+// The intra blocks of the prescaled path, each by the kernel of its kind;
+// the Cb and Cr blocks of one place go together, as whole 16-byte rows.
+void PutPrescaledIntra(const IdctFunctions& idct, const SliceContext* c, int n, uint8_t* lumaBase,
+                       int64_t lumaPitch, int64_t lumaRowStep, uint8_t* chromaBase, int64_t chromaPitch,
+                       int64_t chromaRowStep) {
+  const int16_t(*source)[64] = c->macroblock.coefficients;
+  const IdctPutFn lumaPuts[3] = {idct.putLuma, idct.putLumaLow, idct.putLumaDc};
+  for (int k = 0; k < 4 && k < n; ++k) {
+    uint8_t* dst = lumaBase + 8 * (k & 1) + (k >> 1) * lumaRowStep;
+    lumaPuts[KindOf(c, k)](source[k], dst, static_cast<int>(lumaPitch));
+  }
+  int j = 0;
+  for (; j + 5 < n; j += 2) {
+    uint8_t* dst = chromaBase + 16 * (j >> 2) + ((j >> 1) & 1) * chromaRowStep;
+    idct.putChromaPair(source[4 + j], source[5 + j], dst, static_cast<int>(chromaPitch),
+                       KindOf(c, 4 + j) | KindOf(c, 5 + j) << 2);
+  }
+  if (j + 4 < n) {  // a lone Cb block: no format has one, but the count comes from the stream
+    uint8_t* dst = chromaBase + 16 * (j >> 2) + ((j >> 1) & 1) * chromaRowStep;
+    (BlockFlag(c->macroblock.lowFrequencyMask, 4 + j) ? idct.putChromaLow : idct.putChroma)(
+        source[4 + j], dst, static_cast<int>(chromaPitch));
+  }
+}
+
 template <class T>
 void ReconstructIntra(SliceContext* c) {
   const VideoStream& s = *c->stream;
@@ -116,10 +145,15 @@ void ReconstructIntra(SliceContext* c) {
   const int64_t chromaPitch = (field || chromaFieldDct) ? 2 * cs : cs;
   const int64_t chromaRowStep = field ? 16 * cs : (chromaFieldDct ? cs : 8 * cs);
 
+  const int n = BlockCount(s);
+  if (!T::kFloat && !callback) {
+    PutPrescaledIntra(GetIdctFunctions(), c, n, lumaBase, lumaPitch, lumaRowStep, chromaBase, chromaPitch,
+                      chromaRowStep);
+    return;
+  }
   const IntraPuts puts = ChooseIntraPuts<T>(GetIdctFunctions(), callback);
   const int16_t(*source)[64] = callback ? c->callbackEvent.blockCoefficients : mb.coefficients;
   const uint32_t low = mb.lowFrequencyMask;
-  const int n = BlockCount(s);
   for (int k = 0; k < n; ++k) {
     const bool lowBlock = BlockFlag(low, k);
     if (k < 4) {
@@ -179,6 +213,8 @@ void ComputeInterResidual(SliceContext* c) {
   const IdctFunctions& idct = GetIdctFunctions();
   int16_t* area = &mb.coefficients[0][0];
   const uint32_t low = mb.lowFrequencyMask;
+  const uint32_t dcOnly = c->dcOnlyMask;
+  const IdctInPlaceFn residuals[3] = {idct.residual, idct.residualLow, idct.residualDc};
   uint32_t coded = mb.codedBlockMask & FirstBlocks(n);
   while (coded != 0) {
     const int k = __builtin_clz(coded);
@@ -188,7 +224,7 @@ void ComputeInterResidual(SliceContext* c) {
     if constexpr (T::kFloat) {
       idct.floatInPlace(address);
     } else {
-      (BlockFlag(low, k) ? idct.residualLow : idct.residual)(address);
+      residuals[BlockFlag(dcOnly, k) ? kIdctDcOnly : (BlockFlag(low, k) ? kIdctLow : kIdctFull)](address);
     }
   }
 }

@@ -71,9 +71,24 @@ inline bool Inside(const Place& p, int rows, int rowLines, int width, int unit, 
 // 64-byte line holds the rows of four macroblocks, so without this every
 // fourth macroblock waits for all of its rows from memory at once. A
 // prefetch never faults.
+//
+// Written four rows per pointer step, each prefetch one instruction
+// addressing q, q + step, q + 2 step or q + 3 step (left to itself the
+// compiler turns the rows into a chain of pointer additions, an instruction
+// more per row). The write hint is asked for as a plain prefetch, which is
+// what the compiler emits for it on this target anyway.
 template <int Lines, int Rw>
 __attribute__((always_inline)) inline void PrefetchRows(const uint8_t* p, ptrdiff_t step) {
-  for (int r = 0; r < Lines; ++r) __builtin_prefetch(p + r * step + 64, Rw);
+  static_cast<void>(Rw);
+  const uint8_t* q = p + 64;
+  const ptrdiff_t step3 = 3 * step;
+  int r = 0;
+  for (; r + 4 <= Lines; r += 4, q += 4 * step) {
+    asm("prefetcht0 (%0)\n\tprefetcht0 (%0,%1,1)\n\tprefetcht0 (%0,%1,2)\n\tprefetcht0 (%0,%2,1)"
+        :
+        : "r"(q), "r"(step), "r"(step3));
+  }
+  for (; r < Lines; ++r, q += step) __builtin_prefetch(q);
 }
 
 // The destination's rows (one row less than a reference area, which may need
@@ -88,14 +103,26 @@ __attribute__((always_inline)) inline void PrefetchDestination(uint8_t* p, ptrdi
 }
 
 // One block of component K (frame prediction or one field of the macroblock)
-// from one or two predictions, with its residual.
-template <const McShape& S>
+// from one or two predictions, with its residual. Fixed >= 0 names the
+// fixed-shape kernels of S (sources and destination then share the step).
+template <const McShape& S, int Fixed>
 __attribute__((always_inline)) inline void RunBlock(const McKernelTable& k, const uint8_t* a, int caseA,
                                                     const uint8_t* b, int caseB, ptrdiff_t srcStep, uint8_t* dst,
                                                     ptrdiff_t dstStep, const int16_t* residual) {
   PrefetchRows<S.rows + 1, 0>(a, srcStep);
   PrefetchDestination<S.rows>(dst, dstStep);
   if (b != nullptr) PrefetchRows<S.rows + 1, 0>(b, srcStep);
+  if constexpr (Fixed >= 0) {
+    constexpr McFixedShapeInfo i = kMcFixedShapeInfo[Fixed];
+    static_assert(S.columns == 1 && S.layout == i.layout && S.rows == i.rows && S.resRowStep == i.resRowStep &&
+                  S.resB - S.resA == i.resBDelta && S.lowerHalfJump == 0);
+    if (b == nullptr) {
+      k.putFixed[Fixed][caseA](a, srcStep, dst, residual + S.resA);
+    } else {
+      PutBidirFixed(k, Fixed, a, caseA, b, caseB, srcStep, dst, residual + S.resA);
+    }
+    return;
+  }
   for (int j = 0; j < S.columns; ++j) {
     const int16_t* ra = residual + S.resA + j * S.resColumnStep;
     const int16_t* rb = residual + S.resB + j * S.resColumnStep;
@@ -182,14 +209,20 @@ class FrameMacroblock {
     const McKernelTable& k = ActiveMcKernels();
     const int16_t* res = c->residual;
     const ptrdiff_t ls = lumaStride_, cs = chromaStride_;
+    // 4:2:0 chroma has kernels of its own shape; 4:2:2 and 4:4:4 chroma
+    // take the general ones.
+    constexpr int kChromaFrame = Format == 1 ? kMcChroma420Frame : -1;
+    constexpr int kChromaFrameField = Format == 1 ? kMcChroma420FrameField : -1;
     if (!fieldParts_) {
-      RunPart<kLumaMc.frame>(k, lumaPred_[0], ls, lumaDst_, ls, res);
-      RunPart<kChroma.frame>(k, chromaPred_[0], cs, chromaDst_, cs, res);
+      RunPart<kLumaMc.frame, kMcLumaFrame>(k, lumaPred_[0], ls, lumaDst_, ls, res);
+      RunPart<kChroma.frame, kChromaFrame>(k, chromaPred_[0], cs, chromaDst_, cs, res);
       return;
     }
     for (int part = 0; part < 2; ++part) {
-      RunPart<kLumaMc.frameField>(k, lumaPred_[part], 2 * ls, lumaDst_ + part * ls, 2 * ls, res + 8 * part);
-      RunPart<kChroma.frameField>(k, chromaPred_[part], 2 * cs, chromaDst_ + part * cs, 2 * cs, res + 8 * part);
+      RunPart<kLumaMc.frameField, kMcLumaFrameField>(k, lumaPred_[part], 2 * ls, lumaDst_ + part * ls, 2 * ls,
+                                                     res + 8 * part);
+      RunPart<kChroma.frameField, kChromaFrameField>(k, chromaPred_[part], 2 * cs, chromaDst_ + part * cs, 2 * cs,
+                                                     res + 8 * part);
     }
   }
 
@@ -207,7 +240,7 @@ class FrameMacroblock {
     p = Pred{plane, at.line * stride + at.col, at.halfCase};
   }
 
-  template <const McShape& S>
+  template <const McShape& S, int Fixed>
   __attribute__((always_inline)) static void RunPart(const McKernelTable& k, const Pred* p, ptrdiff_t srcStep,
                                                      uint8_t* dst, ptrdiff_t dstStep, const int16_t* residual) {
     const uint8_t* b = nullptr;
@@ -216,7 +249,7 @@ class FrameMacroblock {
       b = p[1].plane + p[1].offset;
       caseB = p[1].halfCase;
     }
-    RunBlock<S>(k, p[0].plane + p[0].offset, p[0].halfCase, b, caseB, srcStep, dst, dstStep, residual);
+    RunBlock<S, Fixed>(k, p[0].plane + p[0].offset, p[0].halfCase, b, caseB, srcStep, dst, dstStep, residual);
   }
 
   // Filled by Prepare; Run reads only what Prepare filled.

@@ -46,12 +46,40 @@ using McBidirColumnFn = void (*)(const uint8_t* srcA, ptrdiff_t srcStepA, const 
                                  uint8_t* dst, ptrdiff_t dstStep, const int16_t* resA, const int16_t* resB,
                                  ptrdiff_t resStep, int rows);
 
+// The block shapes of the frame-picture direct path in 4:2:0, where nearly
+// every predicted macroblock goes: rows and residual layout are known at
+// compile time, so these kernels run their rows unrolled with the residual at
+// constant offsets. resB lies resBDelta values after resA.
+enum McFixedShape : int {
+  kMcLumaFrame = 0,           // 16 rows, residual rows 8 apart, resB = resA + 128
+  kMcLumaFrameField = 1,      // 8 rows of one field, residual rows 16 apart
+  kMcChroma420Frame = 2,      // 8 rows, Cb at resA, Cr 64 on
+  kMcChroma420FrameField = 3  // 4 rows of one field
+};
+inline constexpr int kMcFixedShapes = 4;
+
+struct McFixedShapeInfo {
+  int layout, rows, resRowStep, resBDelta;
+};
+inline constexpr McFixedShapeInfo kMcFixedShapeInfo[kMcFixedShapes] = {
+    {kMcLumaLayout, 16, 8, 128}, {kMcLumaLayout, 8, 16, 128}, {kMcChromaLayout, 8, 8, 64}, {kMcChromaLayout, 4, 16, 64}};
+
+// A fixed-shape column: the source(s) and the destination share one row step
+// (the direct path reads the references in place, with the picture's stride).
+using McPutFixedFn = void (*)(const uint8_t* src, ptrdiff_t step, uint8_t* dst, const int16_t* res);
+using McBidirFixedFn = void (*)(const uint8_t* srcA, const uint8_t* srcB, ptrdiff_t step, uint8_t* dst,
+                                const int16_t* res);
+
 struct McKernelTable {
   const char* name;
   McPutColumnFn put[2][4];  // [layout][case]
   // [layout][larger case][smaller case]; only entries with larger >= smaller
   // are filled, callers order the two predictions (the formula is symmetric).
   McBidirColumnFn bidir[2][4][4];
+  // The same operations over the fixed shapes: [shape][case] and
+  // [shape][larger case][smaller case].
+  McPutFixedFn putFixed[kMcFixedShapes][4];
+  McBidirFixedFn bidirFixed[kMcFixedShapes][4][4];
 };
 
 const McKernelTable& McKernelsPortable();
@@ -85,6 +113,17 @@ __attribute__((always_inline)) inline void PutBidirColumn(const McKernelTable& k
     k.bidir[layout][caseB][caseA](srcB, stepB, srcA, stepA, dst, dstStep, resA, resB, resStep, rows);
   } else {
     k.bidir[layout][caseA][caseB](srcA, stepA, srcB, stepB, dst, dstStep, resA, resB, resStep, rows);
+  }
+}
+
+// A fixed-shape bidirectional column with the two predictions in any order.
+__attribute__((always_inline)) inline void PutBidirFixed(const McKernelTable& k, int shape, const uint8_t* srcA,
+                                                         int caseA, const uint8_t* srcB, int caseB, ptrdiff_t step,
+                                                         uint8_t* dst, const int16_t* res) {
+  if (caseB > caseA) {
+    k.bidirFixed[shape][caseB][caseA](srcB, srcA, step, dst, res);
+  } else {
+    k.bidirFixed[shape][caseA][caseB](srcA, srcB, step, dst, res);
   }
 }
 

@@ -54,6 +54,14 @@ struct Avx2Rows {
     const __m128i out = _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
   }
+  // One pack for both rows: its 64-bit quarters are row 0 low, row 1 low,
+  // row 0 high, row 1 high; the permute puts each row in one half.
+  static void Store2(uint8_t* d0, Row p0, Row r0, uint8_t* d1, Row p1, Row r1) {
+    const Row packed = _mm256_packus_epi16(_mm256_adds_epi16(p0, r0), _mm256_adds_epi16(p1, r1));
+    const Row rows = _mm256_permute4x64_epi64(packed, 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d0), _mm256_castsi256_si128(rows));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d1), _mm256_extracti128_si256(rows, 1));
+  }
 };
 
 constexpr McKernelTable kAvx2 = MakeSimdTable<Avx2Rows>("avx2");

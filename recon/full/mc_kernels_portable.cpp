@@ -73,6 +73,40 @@ void BidirColumn(const uint8_t* srcA, ptrdiff_t stepA, const uint8_t* srcB, ptrd
   }
 }
 
+// The fixed shapes: the general loops with the shape's constants, which the
+// compiler may unroll as it likes.
+template <int S, int C>
+void PutFixed(const uint8_t* src, ptrdiff_t step, uint8_t* dst, const int16_t* res) {
+  constexpr McFixedShapeInfo i = kMcFixedShapeInfo[S];
+  PutColumn<i.layout == kMcChromaLayout ? 2 : 1, C>(src, step, dst, step, res, res + i.resBDelta, i.resRowStep,
+                                                    i.rows);
+}
+
+template <int S, int CA, int CB>
+void BidirFixed(const uint8_t* srcA, const uint8_t* srcB, ptrdiff_t step, uint8_t* dst, const int16_t* res) {
+  constexpr McFixedShapeInfo i = kMcFixedShapeInfo[S];
+  BidirColumn<i.layout == kMcChromaLayout ? 2 : 1, CA, CB>(srcA, step, srcB, step, dst, step, res,
+                                                           res + i.resBDelta, i.resRowStep, i.rows);
+}
+
+template <int S>
+constexpr void FillFixed(McKernelTable& t) {
+  t.putFixed[S][0] = PutFixed<S, 0>;
+  t.putFixed[S][1] = PutFixed<S, 1>;
+  t.putFixed[S][2] = PutFixed<S, 2>;
+  t.putFixed[S][3] = PutFixed<S, 3>;
+  t.bidirFixed[S][0][0] = BidirFixed<S, 0, 0>;
+  t.bidirFixed[S][1][0] = BidirFixed<S, 1, 0>;
+  t.bidirFixed[S][1][1] = BidirFixed<S, 1, 1>;
+  t.bidirFixed[S][2][0] = BidirFixed<S, 2, 0>;
+  t.bidirFixed[S][2][1] = BidirFixed<S, 2, 1>;
+  t.bidirFixed[S][2][2] = BidirFixed<S, 2, 2>;
+  t.bidirFixed[S][3][0] = BidirFixed<S, 3, 0>;
+  t.bidirFixed[S][3][1] = BidirFixed<S, 3, 1>;
+  t.bidirFixed[S][3][2] = BidirFixed<S, 3, 2>;
+  t.bidirFixed[S][3][3] = BidirFixed<S, 3, 3>;
+}
+
 template <int U>
 constexpr void FillLayout(McKernelTable& t, int layout) {
   t.put[layout][0] = PutColumn<U, 0>;
@@ -96,6 +130,10 @@ constexpr McKernelTable MakeTable() {
   t.name = "portable";
   FillLayout<1>(t, kMcLumaLayout);
   FillLayout<2>(t, kMcChromaLayout);
+  FillFixed<kMcLumaFrame>(t);
+  FillFixed<kMcLumaFrameField>(t);
+  FillFixed<kMcChroma420Frame>(t);
+  FillFixed<kMcChroma420FrameField>(t);
   return t;
 }
 

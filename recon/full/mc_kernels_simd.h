@@ -17,6 +17,7 @@
 //   Row Residual<U>(a, b)       the residual of one row: U 1 a[0..7] b[0..7];
 //                               U 2 a[0] b[0] a[1] b[1] ... (Cb, Cr)
 //   void Store(dst, pred, res)  clamp(pred + res) to 0..255, 16 bytes
+//   void Store2(d0, p0, r0, d1, p1, r1)  Store of two rows
 // Store's saturating 16-bit add followed by the unsigned-saturating pack is
 // the clamp for every residual value: a sum that leaves the 16-bit range
 // saturates on the side it left.
@@ -24,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "recon/full/mc_kernels.h"
 
@@ -125,6 +127,145 @@ void SimdBidirColumn(const uint8_t* srcA, ptrdiff_t stepA, const uint8_t* srcB, 
   }
 }
 
+// f(0), f(1), ..., f(N - 1), unrolled, so that offsets derived from the
+// index are constants.
+template <int N, class F>
+__attribute__((always_inline)) inline void Unrolled(F&& f) {
+  [&]<int... K>(std::integer_sequence<int, K...>) __attribute__((always_inline)) {
+    (f(K), ...);
+  }(std::make_integer_sequence<int, N>{});
+}
+
+// Tap sums of one prediction for the fixed shapes, addressed by the row's
+// byte offset from the first row. Sources and destination share the row
+// step, so one offset walks all of them: one addition per row instead of
+// one per pointer.
+template <class T, int U, int C>
+struct OffsetTaps {
+  using Row = typename T::Row;
+  const uint8_t* p;
+  const uint8_t* below;  // p one row on
+  Row carried;           // case 1: the widened row below; case 3: its horizontal pair sum
+
+  static Row Pair(const uint8_t* s) { return T::Add(T::Load(s), T::Load(s + U)); }
+
+  OffsetTaps(const uint8_t* src, ptrdiff_t step) : p(src), below(src + step), carried() {
+    if constexpr (C == 1) carried = T::Load(p);
+    if constexpr (C == 3) carried = Pair(p);
+  }
+
+  // Rows must be asked for in order (cases 1 and 3 carry the row below).
+  Row At(ptrdiff_t o) {
+    if constexpr (C == 0) {
+      return T::Load(p + o);
+    } else if constexpr (C == 2) {
+      return Pair(p + o);
+    } else {
+      const Row next = C == 1 ? T::Load(below + o) : Pair(below + o);
+      const Row sum = T::Add(carried, next);
+      carried = next;
+      return sum;
+    }
+  }
+};
+
+// The fixed shapes run two rows per step and store them together
+// (T::Store2), which AVX2 packs in one go; every shape has an even row count.
+static_assert(kMcFixedShapeInfo[0].rows % 2 == 0 && kMcFixedShapeInfo[1].rows % 2 == 0 &&
+              kMcFixedShapeInfo[2].rows % 2 == 0 && kMcFixedShapeInfo[3].rows % 2 == 0);
+
+template <class T, int S, int C>
+void SimdPutFixed(const uint8_t* src, ptrdiff_t step, uint8_t* dst, const int16_t* res) {
+  using Row = typename T::Row;
+  constexpr McFixedShapeInfo i = kMcFixedShapeInfo[S];
+  constexpr int U = i.layout == kMcChromaLayout ? 2 : 1;
+  constexpr int rs = i.resRowStep;
+  const int16_t* resB = res + i.resBDelta;
+  ptrdiff_t o = 0;
+  if constexpr (C == 1 || C == 2) {
+    // (a + b + 1) >> 1 is exactly the byte average.
+    const uint8_t* other = src + (C == 1 ? step : U);
+    Unrolled<i.rows / 2>([&](int k) __attribute__((always_inline)) {
+      const int r = 2 * k;
+      const Row p0 = T::LoadAvg(src + o, other + o);
+      const Row p1 = T::LoadAvg(src + o + step, other + o + step);
+      T::Store2(dst + o, p0, T::template Residual<U>(res + r * rs, resB + r * rs), dst + o + step, p1,
+                T::template Residual<U>(res + (r + 1) * rs, resB + (r + 1) * rs));
+      o += 2 * step;
+    });
+  } else {
+    OffsetTaps<T, U, C> a(src, step);
+    Unrolled<i.rows / 2>([&](int k) __attribute__((always_inline)) {
+      const int r = 2 * k;
+      Row p0 = a.At(o);
+      Row p1 = a.At(o + step);
+      if constexpr (C == 3) {
+        p0 = T::template Shr<2>(T::AddConst(p0, 2));
+        p1 = T::template Shr<2>(T::AddConst(p1, 2));
+      }
+      T::Store2(dst + o, p0, T::template Residual<U>(res + r * rs, resB + r * rs), dst + o + step, p1,
+                T::template Residual<U>(res + (r + 1) * rs, resB + (r + 1) * rs));
+      o += 2 * step;
+    });
+  }
+}
+
+template <class T, int S, int CA, int CB>
+void SimdBidirFixed(const uint8_t* srcA, const uint8_t* srcB, ptrdiff_t step, uint8_t* dst, const int16_t* res) {
+  using Row = typename T::Row;
+  constexpr McFixedShapeInfo i = kMcFixedShapeInfo[S];
+  constexpr int U = i.layout == kMcChromaLayout ? 2 : 1;
+  constexpr int rs = i.resRowStep;
+  const int16_t* resB = res + i.resBDelta;
+  ptrdiff_t o = 0;
+  if constexpr (CA == 0 && CB == 0) {
+    Unrolled<i.rows / 2>([&](int k) __attribute__((always_inline)) {
+      const int r = 2 * k;
+      const Row p0 = T::LoadAvg(srcA + o, srcB + o);
+      const Row p1 = T::LoadAvg(srcA + o + step, srcB + o + step);
+      T::Store2(dst + o, p0, T::template Residual<U>(res + r * rs, resB + r * rs), dst + o + step, p1,
+                T::template Residual<U>(res + (r + 1) * rs, resB + (r + 1) * rs));
+      o += 2 * step;
+    });
+  } else {
+    constexpr int nA = SimdTaps(CA), nB = SimdTaps(CB);
+    constexpr int N = nA > nB ? nA : nB;
+    OffsetTaps<T, U, CA> a(srcA, step);
+    OffsetTaps<T, U, CB> b(srcB, step);
+    const auto pred = [&](ptrdiff_t at) __attribute__((always_inline)) {
+      const Row sa = T::template Shl<SimdLog2(N / nA)>(a.At(at));
+      const Row sb = T::template Shl<SimdLog2(N / nB)>(b.At(at));
+      return T::template Shr<SimdLog2(2 * N)>(T::AddConst(T::Add(sa, sb), N));
+    };
+    Unrolled<i.rows / 2>([&](int k) __attribute__((always_inline)) {
+      const int r = 2 * k;
+      const Row p0 = pred(o);
+      const Row p1 = pred(o + step);
+      T::Store2(dst + o, p0, T::template Residual<U>(res + r * rs, resB + r * rs), dst + o + step, p1,
+                T::template Residual<U>(res + (r + 1) * rs, resB + (r + 1) * rs));
+      o += 2 * step;
+    });
+  }
+}
+
+template <class T, int S>
+constexpr void FillSimdFixed(McKernelTable& t) {
+  t.putFixed[S][0] = SimdPutFixed<T, S, 0>;
+  t.putFixed[S][1] = SimdPutFixed<T, S, 1>;
+  t.putFixed[S][2] = SimdPutFixed<T, S, 2>;
+  t.putFixed[S][3] = SimdPutFixed<T, S, 3>;
+  t.bidirFixed[S][0][0] = SimdBidirFixed<T, S, 0, 0>;
+  t.bidirFixed[S][1][0] = SimdBidirFixed<T, S, 1, 0>;
+  t.bidirFixed[S][1][1] = SimdBidirFixed<T, S, 1, 1>;
+  t.bidirFixed[S][2][0] = SimdBidirFixed<T, S, 2, 0>;
+  t.bidirFixed[S][2][1] = SimdBidirFixed<T, S, 2, 1>;
+  t.bidirFixed[S][2][2] = SimdBidirFixed<T, S, 2, 2>;
+  t.bidirFixed[S][3][0] = SimdBidirFixed<T, S, 3, 0>;
+  t.bidirFixed[S][3][1] = SimdBidirFixed<T, S, 3, 1>;
+  t.bidirFixed[S][3][2] = SimdBidirFixed<T, S, 3, 2>;
+  t.bidirFixed[S][3][3] = SimdBidirFixed<T, S, 3, 3>;
+}
+
 template <class T, int U>
 constexpr void FillSimdLayout(McKernelTable& t, int layout) {
   t.put[layout][0] = SimdPutColumn<T, U, 0>;
@@ -149,6 +290,10 @@ constexpr McKernelTable MakeSimdTable(const char* name) {
   t.name = name;
   FillSimdLayout<T, 1>(t, kMcLumaLayout);
   FillSimdLayout<T, 2>(t, kMcChromaLayout);
+  FillSimdFixed<T, kMcLumaFrame>(t);
+  FillSimdFixed<T, kMcLumaFrameField>(t);
+  FillSimdFixed<T, kMcChroma420Frame>(t);
+  FillSimdFixed<T, kMcChroma420FrameField>(t);
   return t;
 }
 

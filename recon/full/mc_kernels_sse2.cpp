@@ -52,6 +52,10 @@ struct Sse2Rows {
     const __m128i out = _mm_packus_epi16(_mm_adds_epi16(pred.lo, res.lo), _mm_adds_epi16(pred.hi, res.hi));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
   }
+  static void Store2(uint8_t* d0, Row p0, Row r0, uint8_t* d1, Row p1, Row r1) {
+    Store(d0, p0, r0);
+    Store(d1, p1, r1);
+  }
 };
 
 constexpr McKernelTable kSse2 = MakeSimdTable<Sse2Rows>("sse2");
