@@ -26,26 +26,32 @@ namespace {
 
 // Multiplication by a constant, modulo 2^32: the plain operator for scalar
 // and GCC vector lanes. Vector kernels without a fast 32-bit multiply supply
-// their own policy with the same contract.
+// their own policy with the same contract. The policy also supplies the
+// rounding bias 2^(s-1) of a shift by s, so that a vector kernel can take its
+// constants from memory.
 struct PlainMultiply {
   template <int32_t k, class V>
   static ORV_IDCT_INLINE V Mul(V x) {
     return x * static_cast<uint32_t>(k);
   }
+  template <int s, class V>
+  static ORV_IDCT_INLINE V Bias() {
+    return V{} + (1u << (s - 1));
+  }
 };
 
 // rnd(p, s): p / 2^s rounded half away from zero, in 32-bit arithmetic.
 // (p + 2^(s-1) - 1) >> s for negative p, (p + 2^(s-1)) >> s otherwise.
-template <int s, class V, class S>
+template <int s, class V, class S, class M = PlainMultiply>
 ORV_IDCT_INLINE V RoundShift(V p) {
   const V negative = (V)((S)p >> 31);  // all ones for negative p
-  const V sum = p + (1u << (s - 1)) + negative;
+  const V sum = p + M::template Bias<s, V>() + negative;
   return (V)((S)sum >> s);
 }
 
 template <int32_t k, int s, class V, class S, class M>
 ORV_IDCT_INLINE V MulRound(V x) {
-  return RoundShift<s, V, S>(M::template Mul<k>(x));
+  return RoundShift<s, V, S, M>(M::template Mul<k>(x));
 }
 
 // The full fixed-point flow: x[0..7] are frequencies on entry and positions

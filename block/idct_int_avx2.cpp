@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "block/idct_functions.h"
+#include "block/idct_int_constants.h"
 #include "block/idct_tables.h"
 
 #pragma GCC push_options
@@ -27,6 +29,67 @@ typedef uint32_t V8u __attribute__((vector_size(32)));
 typedef int32_t V8i __attribute__((vector_size(32)));
 
 enum class Input { Prescaled, PrescaledLow, True };
+
+// Multipliers and rounding biases read from the constant table rather than
+// built in registers on every call (see idct_int_constants.h).
+struct MemoryConstants {
+  template <class V>
+  static ORV_IDCT_INLINE V Load(int slot) {
+    V v;
+    std::memcpy(&v, IdctIntConstants[slot].lane, sizeof v);
+    return v;
+  }
+  template <int32_t k, class V>
+  static ORV_IDCT_INLINE V Mul(V x) {
+    constexpr int slot = IdctMultiplierSlot(k);
+    static_assert(slot >= 0);
+    return x * Load<V>(slot);
+  }
+  template <int s, class V>
+  static ORV_IDCT_INLINE V Bias() {
+    constexpr int slot = IdctBiasSlot(s);
+    static_assert(slot >= 0);
+    return Load<V>(slot);
+  }
+};
+
+// IntFlow on x = 2y, taking y. Modulo 2^32, k x (2y) = (2k) x y and
+// 2a + 2b = 2(a + b), so the products take doubled multipliers and only the
+// four sums that reach the outputs without a product are doubled, rather
+// than all eight inputs: the result is IntFlow's, bit for bit.
+template <class V, class S, class M>
+ORV_IDCT_INLINE void IntFlowOverHalves(V (&x)[8]) {
+  const V a0 = x[0] + x[4];
+  const V a1 = x[0] - x[4];
+  const V a3 = x[2] + x[6];
+  const V t0 = a0 + a0;
+  const V t1 = a1 + a1;
+  const V t3 = a3 + a3;
+  const V t2 = MulRound<2 * 23170, 14, V, S, M>(x[2] - x[6]) - t3;
+  const V e0 = t0 + t3;
+  const V e3 = t0 - t3;
+  const V e1 = t1 + t2;
+  const V e2 = t1 - t2;
+  const V z13 = x[5] + x[3];
+  const V z10 = x[5] - x[3];
+  const V z11 = x[1] + x[7];
+  const V z12 = x[1] - x[7];
+  const V h7 = z11 + z13;
+  const V t7 = h7 + h7;
+  const V t11 = MulRound<2 * 23170, 14, V, S, M>(z11 - z13);
+  const V z5 = MulRound<2 * 30274, 14, V, S, M>(z10 + z12);
+  const V t6 = MulRound<2 * -21407, 13, V, S, M>(z10) + z5 - t7;
+  const V t5 = t11 - t6;
+  const V t4 = MulRound<2 * 17734, 14, V, S, M>(z12) + t5 - z5;
+  x[0] = e0 + t7;
+  x[7] = e0 - t7;
+  x[1] = e1 + t6;
+  x[6] = e1 - t6;
+  x[2] = e2 + t5;
+  x[5] = e2 - t5;
+  x[3] = e3 - t4;
+  x[4] = e3 + t4;
+}
 
 // 8 x 8 transpose of 32-bit lanes: y[i] lane j goes to z[j] lane i.
 ORV_IDCT_INLINE void Transpose8x8Epi32(const __m256i (&y)[8], __m256i (&z)[8]) {
@@ -59,12 +122,12 @@ ORV_IDCT_INLINE void SecondPass(const __m256i (&z)[8], __m256i (&y)[8]) {
   ORV_IDCT_UNROLL
   for (int u = 0; u < 8; ++u) x[u] = (V8u)z[u];
   if constexpr (low) {
-    IntFlowLow<V8u, V8i, PlainMultiply>(x);
+    IntFlowLow<V8u, V8i, MemoryConstants>(x);
   } else {
-    IntFlow<V8u, V8i, PlainMultiply>(x);
+    IntFlow<V8u, V8i, MemoryConstants>(x);
   }
   ORV_IDCT_UNROLL
-  for (int c = 0; c < 8; ++c) y[c] = (__m256i)RoundShift<5, V8u, V8i>(x[c]);
+  for (int c = 0; c < 8; ++c) y[c] = (__m256i)RoundShift<5, V8u, V8i, MemoryConstants>(x[c]);
 }
 
 template <Input kind>
@@ -85,13 +148,20 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[
     x[1] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v01), 15);
     x[2] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v23), 15);
     x[3] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v23), 15);
-    IntFlowLow<V4u, V4i, PlainMultiply>(x);
-    __m128i lo[4];
-    __m128i hi[4];
-    Transpose4x4Epi32((__m128i)x[0], (__m128i)x[1], (__m128i)x[2], (__m128i)x[3], lo);
-    Transpose4x4Epi32((__m128i)x[4], (__m128i)x[5], (__m128i)x[6], (__m128i)x[7], hi);
+    IntFlowLow<V4u, V4i, MemoryConstants>(x);
+    // Rows r and r + 4 side by side, then one in-lane 4 x 4 transpose:
+    // z[u] holds rows 0..3 of frequency u in its lower lane, 4..7 above.
+    __m256i q[4];
     ORV_IDCT_UNROLL
-    for (int u = 0; u < 4; ++u) z[u] = _mm256_set_m128i(hi[u], lo[u]);
+    for (int r = 0; r < 4; ++r) q[r] = _mm256_set_m128i((__m128i)x[r + 4], (__m128i)x[r]);
+    const __m256i t0 = _mm256_unpacklo_epi32(q[0], q[1]);
+    const __m256i t1 = _mm256_unpacklo_epi32(q[2], q[3]);
+    const __m256i t2 = _mm256_unpackhi_epi32(q[0], q[1]);
+    const __m256i t3 = _mm256_unpackhi_epi32(q[2], q[3]);
+    z[0] = _mm256_unpacklo_epi64(t0, t1);
+    z[1] = _mm256_unpackhi_epi64(t0, t1);
+    z[2] = _mm256_unpacklo_epi64(t2, t3);
+    z[3] = _mm256_unpackhi_epi64(t2, t3);
     ORV_IDCT_UNROLL
     for (int u = 4; u < 8; ++u) z[u] = _mm256_setzero_si256();
     SecondPass<true>(z, y);
@@ -105,12 +175,16 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[
       if constexpr (kind == Input::True) {
         const __m256i scale =
             _mm256_cvtepi16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(IdctAanScale + 8 * v)));
-        x[v] = RoundShift<12, V8u, V8i>((V8u)_mm256_mullo_epi32(wide, scale));
+        x[v] = RoundShift<12, V8u, V8i, MemoryConstants>((V8u)_mm256_mullo_epi32(wide, scale));
       } else {
-        x[v] = (V8u)_mm256_slli_epi32(wide, 1);
+        x[v] = (V8u)wide;  // doubled inside the flow
       }
     }
-    IntFlow<V8u, V8i, PlainMultiply>(x);
+    if constexpr (kind == Input::True) {
+      IntFlow<V8u, V8i, MemoryConstants>(x);
+    } else {
+      IntFlowOverHalves<V8u, V8i, MemoryConstants>(x);
+    }
     __m256i t[8];
     ORV_IDCT_UNROLL
     for (int r = 0; r < 8; ++r) t[r] = (__m256i)x[r];
@@ -119,47 +193,41 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[
   }
 }
 
-// The output stage on whole registers. From the eight int16 columns packed
-// two to a register (lower lane rows 0-3, upper lane rows 4-7), two rounds
-// of 16-bit interleaves and one of 64-bit give rows: s[j] holds row j in its
-// lower lane and row j + 4 in its upper lane. `truncate` keeps the low 16
-// bits of every value (the residual); otherwise values saturate to int16
-// (the puts, whose byte pack then clamps to 0..255), as the shared SSE2
-// stores do.
-template <bool truncate>
-ORV_IDCT_INLINE void RowsFromColumns(const __m256i (&y)[8], __m256i (&s)[4]) {
-  __m256i p[4];
+// The residual's output stage: the low 16 bits of every value, as rows. From
+// the eight int32 columns (lower lane rows 0-3, upper lane rows 4-7), a word
+// blend puts the low words of columns 2k and 2k + 1 side by side (b[k]
+// element r: the pair of row r), and a 32-bit transpose of the pairs gives
+// whole rows with no packing at all: s[j] holds row j in its lower lane and
+// row j + 4 in its upper lane.
+ORV_IDCT_INLINE void TruncatedRowsFromColumns(const __m256i (&y)[8], __m256i (&s)[4]) {
+  __m256i b[4];
   ORV_IDCT_UNROLL
-  for (int k = 0; k < 4; ++k) {
-    if constexpr (truncate) {
-      // Masked to 0..65535, the unsigned-saturating pack is exact.
-      const __m256i mask = _mm256_set1_epi32(0xFFFF);
-      p[k] = _mm256_packus_epi32(_mm256_and_si256(y[2 * k], mask), _mm256_and_si256(y[2 * k + 1], mask));
-    } else {
-      p[k] = _mm256_packs_epi32(y[2 * k], y[2 * k + 1]);
-    }
-  }
-  // p[k] lanes: c(2k) r0..3, c(2k+1) r0..3 | the same for r4..7.
-  const __m256i q0 = _mm256_unpacklo_epi16(p[0], p[1]);
-  const __m256i q1 = _mm256_unpackhi_epi16(p[0], p[1]);
-  const __m256i q2 = _mm256_unpacklo_epi16(p[2], p[3]);
-  const __m256i q3 = _mm256_unpackhi_epi16(p[2], p[3]);
-  const __m256i r0 = _mm256_unpacklo_epi16(q0, q1);  // c0..c3 of r0, then of r1
-  const __m256i r1 = _mm256_unpackhi_epi16(q0, q1);  // c0..c3 of r2, then of r3
-  const __m256i r2 = _mm256_unpacklo_epi16(q2, q3);  // c4..c7 of r0, then of r1
-  const __m256i r3 = _mm256_unpackhi_epi16(q2, q3);  // c4..c7 of r2, then of r3
-  s[0] = _mm256_unpacklo_epi64(r0, r2);
-  s[1] = _mm256_unpackhi_epi64(r0, r2);
-  s[2] = _mm256_unpacklo_epi64(r1, r3);
-  s[3] = _mm256_unpackhi_epi64(r1, r3);
+  for (int k = 0; k < 4; ++k) b[k] = _mm256_blend_epi16(y[2 * k], _mm256_slli_epi32(y[2 * k + 1], 16), 0xAA);
+  const __m256i u0 = _mm256_unpacklo_epi32(b[0], b[1]);  // rows 0, 1 of columns 0..3
+  const __m256i u1 = _mm256_unpackhi_epi32(b[0], b[1]);  // rows 2, 3 of columns 0..3
+  const __m256i u2 = _mm256_unpacklo_epi32(b[2], b[3]);  // rows 0, 1 of columns 4..7
+  const __m256i u3 = _mm256_unpackhi_epi32(b[2], b[3]);  // rows 2, 3 of columns 4..7
+  s[0] = _mm256_unpacklo_epi64(u0, u2);
+  s[1] = _mm256_unpackhi_epi64(u0, u2);
+  s[2] = _mm256_unpacklo_epi64(u1, u3);
+  s[3] = _mm256_unpackhi_epi64(u1, u3);
 }
 
-// bytes[h]: rows 2h and 2h + 1 as 8 bytes each, clamped to 0..255.
+// bytes[h]: rows 2h and 2h + 1 as 8 bytes each, clamped to 0..255. The
+// columns are packed to bytes first (saturating to int16, then to 0..255),
+// which leaves each lane holding four columns of four rows; one byte shuffle
+// per register turns those into rows and a 32-bit interleave joins the
+// column halves of each row.
 ORV_IDCT_INLINE void RowPairBytes(const __m256i (&y)[8], __m128i (&bytes)[4]) {
-  __m256i s[4];
-  RowsFromColumns<false>(y, s);
-  const __m256i b0 = _mm256_packus_epi16(s[0], s[1]);  // r0 r1 | r4 r5
-  const __m256i b1 = _mm256_packus_epi16(s[2], s[3]);  // r2 r3 | r6 r7
+  __m256i p[4];
+  ORV_IDCT_UNROLL
+  for (int k = 0; k < 4; ++k) p[k] = _mm256_packs_epi32(y[2 * k], y[2 * k + 1]);  // c2k, c2k+1
+  const __m256i rowOrder = MemoryConstants::Load<__m256i>(kIdctRowsOfColumnBytes);
+  // Lane byte 4c + r holds row r of column c (columns 0..3, then 4..7).
+  const __m256i left = _mm256_shuffle_epi8(_mm256_packus_epi16(p[0], p[1]), rowOrder);
+  const __m256i right = _mm256_shuffle_epi8(_mm256_packus_epi16(p[2], p[3]), rowOrder);
+  const __m256i b0 = _mm256_unpacklo_epi32(left, right);  // r0 r1 | r4 r5
+  const __m256i b1 = _mm256_unpackhi_epi32(left, right);  // r2 r3 | r6 r7
   bytes[0] = _mm256_castsi256_si128(b0);
   bytes[1] = _mm256_castsi256_si128(b1);
   bytes[2] = _mm256_extracti128_si256(b0, 1);
@@ -226,7 +294,7 @@ void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
 
 ORV_IDCT_INLINE void StoreResidualRows(const __m256i (&y)[8], int16_t* destination, intptr_t pitch) {
   __m256i s[4];
-  RowsFromColumns<true>(y, s);
+  TruncatedRowsFromColumns(y, s);
   ORV_IDCT_UNROLL
   for (int j = 0; j < 4; ++j) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + j * pitch), _mm256_castsi256_si128(s[j]));

@@ -18,7 +18,7 @@ namespace {
 // x * k modulo 2^32 for |k| < 2^15: with x = xh x 2^16 + xl,
 // x * k = xl * k + (xh * k) x 2^16, where pmullw gives the low halves of
 // both products and pmulhuw the high half of the unsigned xl * k.
-struct Sse2Multiply {
+struct Sse2Multiply : PlainMultiply {
   template <int32_t k, class V>
   static ORV_IDCT_INLINE V Mul(V x) {
     constexpr int32_t m = k < 0 ? -k : k;

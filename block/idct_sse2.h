@@ -135,12 +135,19 @@ ORV_IDCT_INLINE int32_t DcOnlyValue(const int16_t* in) {
   return static_cast<int32_t>(RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(int32_t{in[0]}) * 2u));
 }
 
-ORV_IDCT_INLINE uint8_t ClampToByte(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+// The clamped DC-only sample in every byte. The value lies in -2048..2047,
+// so the saturating pack of its low word is the clamp to 0..255.
+ORV_IDCT_INLINE __m128i DcOnlySplat(const int16_t* in) {
+  const __m128i word = _mm_cvtsi32_si128(DcOnlyValue(in));
+  const __m128i byte = _mm_packus_epi16(word, word);
+  const __m128i pair = _mm_unpacklo_epi8(byte, byte);
+  return _mm_shuffle_epi32(_mm_unpacklo_epi16(pair, pair), 0);
+}
 
 // The put output of a DC-only block, in the row-pair layout of the put
 // kernels: bytes[h] holds rows 2h and 2h + 1.
 ORV_IDCT_INLINE void DcOnlyBytes(const int16_t* in, __m128i (&bytes)[4]) {
-  const __m128i value = _mm_set1_epi8(static_cast<char>(ClampToByte(DcOnlyValue(in))));
+  const __m128i value = DcOnlySplat(in);
   ORV_IDCT_UNROLL
   for (int h = 0; h < 4; ++h) bytes[h] = value;
 }
@@ -167,9 +174,11 @@ ORV_IDCT_INLINE void StoreChromaPairRows(const __m128i (&cb)[4], const __m128i (
 }
 
 inline void PutLumaDcOnly(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  __m128i bytes[4];
-  DcOnlyBytes(coefficients, bytes);
-  StoreLumaRowPairs(bytes, destination, pitch);
+  const __m128i value = DcOnlySplat(coefficients);
+  ORV_IDCT_UNROLL
+  for (int r = 0; r < 8; ++r) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + static_cast<intptr_t>(r) * pitch), value);
+  }
 }
 
 inline void ResidualDcOnly(uintptr_t block) {

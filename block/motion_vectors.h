@@ -54,21 +54,29 @@ inline __attribute__((always_inline)) int32_t MotionComponent(int32_t prediction
   return static_cast<int32_t>(v);
 }
 
+// The delta a motion code adds with a zero residual at r_size r (0..14):
+// ((|code| - 1) << r) + 1 with the code's sign, 0 for code 0. The header
+// reader keeps it per code for the slice, so that a component costs one
+// lookup rather than the arithmetic of the magnitude.
+constexpr int32_t MotionCodeStep(int32_t motionCode, int32_t r) {
+  if (motionCode == 0) return 0;
+  const int32_t magnitude = motionCode < 0 ? -motionCode : motionCode;
+  const int32_t step = ((magnitude - 1) << r) + 1;
+  return motionCode < 0 ? -step : step;
+}
+
 // MotionComponent for the values a header can hold: motion_code in
-// -16..16 and a residual below 1 << 14 (it has at most r_size bits, 0 when
-// the code is 0). The same result, shaped for the header reader, which
-// reconstructs a component while it holds the code: the sign and the zero
-// code are masks rather than branches (neighbouring codes are unrelated, so
-// those branches mispredict), and the one branch left is taken only where
-// the sum leaves the vector range, which MotionComponent then settles.
-inline __attribute__((always_inline)) int32_t MotionComponentOfCode(int32_t prediction, int32_t motionCode,
-                                                                    int32_t motionResidual, int32_t r) {
-  const int32_t sign = motionCode >> 31;             // -1 for a negative code
-  const int32_t coded = -int32_t{motionCode != 0};   // -1 unless the code is 0
-  const uint32_t magnitude = uint32_t((motionCode ^ sign) - sign);
-  // ((|code| - 1) << r) + residual + 1, at most 16 << 14.
-  const int32_t step = int32_t(((magnitude - 1) << r) + uint32_t(motionResidual) + 1);
-  const int32_t delta = ((step ^ sign) - sign) & coded;
+// -16..16, `step` its MotionCodeStep, and a residual below 1 << r that is 0
+// when the code is 0 (the header reads no residual then). The same result,
+// shaped for the header reader, which reconstructs a component while it
+// holds the code: the sign is a mask rather than a branch (neighbouring
+// codes are unrelated, so that branch mispredicts), and the one branch left
+// is taken only where the sum leaves the vector range, which
+// MotionComponent then settles.
+inline __attribute__((always_inline)) int32_t MotionComponentOfStep(int32_t prediction, int32_t motionCode,
+                                                                    int32_t step, int32_t motionResidual, int32_t r) {
+  const int32_t sign = motionCode >> 31;  // -1 for a negative code
+  const int32_t delta = step + ((motionResidual ^ sign) - sign);
   const int64_t v = int64_t{prediction} + delta;
   const int64_t half = int64_t{16} << r;
   // Inside [-half, half) neither the wrap nor the 32-bit bound applies.

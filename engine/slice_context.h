@@ -169,6 +169,9 @@ struct alignas(32) SliceContext {
   // cleared by the slice layer at each slice start, set by the P/B
   // reconstructor at the slice's first macroblock.
   uint8_t gridFitsPicture;
+  // Which references the P/B reconstructor may predict from (bit 0 forward,
+  // bit 1 backward), set with gridFitsPicture; 0 (none) until then.
+  uint8_t referencesUsable;
 
   // --- Worker bookkeeping (owned by the worker layer) -----------------------
   Event* startEvent;  // auto-reset; workers 1..n-1 only

@@ -72,7 +72,8 @@ void DecodeSlice(SliceContext* context) {
   MacroblockSyntax syntax;
   if (!LoadMacroblockSyntax(stream, context, &syntax)) return;
   const bool intraPicture = stream->pictureCodingType == 1;
-  context->gridFitsPicture = 0;  // the reconstructor checks the grid again for this slice
+  context->gridFitsPicture = 0;  // the reconstructor checks the grid and the references again for this slice
+  context->referencesUsable = 0;
 
   try {
     if (!ParseSliceHeader(context)) return;

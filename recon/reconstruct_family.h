@@ -134,8 +134,10 @@ bool GridFitsPicture(const VideoStream& s) {
 template <const auto& K>
 inline __attribute__((always_inline)) bool InsidePicture(const SliceContext* c, bool gridFits) {
   const VideoStream& s = *c->stream;
+  // A grid that fits is not empty: each bound is one unsigned compare.
+  if (gridFits)
+    return uint32_t(c->lumaY) < uint32_t(s.mbGridHeight) && uint32_t(c->lumaX) < uint32_t(s.mbGridWidth);
   if (c->lumaY >= s.mbGridHeight) return false;
-  if (gridFits) return c->lumaY >= 0 && c->lumaX >= 0 && c->lumaX < s.mbGridWidth;
   return InsideFrame<K>(s, c->lumaX, c->lumaY, c->chromaX, c->chromaY);
 }
 
@@ -148,6 +150,15 @@ inline bool Usable(const VideoFrame* reference, const VideoFrame* current) {
   return reference != nullptr && reference->luma.stride == current->luma.stride &&
          reference->luma.size == current->luma.size && reference->chroma.stride == current->chroma.stride &&
          reference->chroma.size == current->chroma.size;
+}
+
+// The references do not change within a picture, so the reconstructor
+// checks them once per slice (SliceContext.referencesUsable) rather than
+// per macroblock.
+inline constexpr uint8_t kForwardUsable = 1, kBackwardUsable = 2;
+inline uint8_t UsableReferences(const VideoStream& s) {
+  return uint8_t((Usable(s.forwardReference, s.currentFrame) ? kForwardUsable : 0) |
+                 (Usable(s.backwardReference, s.currentFrame) ? kBackwardUsable : 0));
 }
 
 // --- Residual ---------------------------------------------------------------------------
@@ -206,12 +217,12 @@ inline void TakeMacroblockVectors(SliceContext* c) {
   }
 }
 
+// `usable`: UsableReferences of the picture.
 template <const auto& K>
-void PredictB(SliceContext* c) {
-  const VideoStream& s = *c->stream;
+void PredictB(SliceContext* c, uint8_t usable) {
   const bool fwd = c->lastForward != 0, bwd = c->lastBackward != 0;
-  if ((fwd && !Usable(s.forwardReference, s.currentFrame)) || (bwd && !Usable(s.backwardReference, s.currentFrame)))
-    return;
+  const unsigned needed = (fwd ? kForwardUsable : 0u) | (bwd ? kBackwardUsable : 0u);
+  if ((needed & ~unsigned{usable}) != 0) return;
   if (fwd && bwd) {
     K.bidirectional(c);
   } else if (fwd) {
@@ -225,10 +236,9 @@ void PredictB(SliceContext* c) {
 
 // Returns false when the run reached the bottom of the picture.
 template <const auto& K>
-bool SkippedRunP(SliceContext* c, int64_t count, bool gridFits) {
-  const VideoStream& s = *c->stream;
+bool SkippedRunP(SliceContext* c, int64_t count, bool gridFits, uint8_t usable) {
   ResetMotionPredictors(c->pmv);
-  const bool canCopy = Usable(s.forwardReference, s.currentFrame);
+  const bool canCopy = (usable & kForwardUsable) != 0;
   for (int64_t i = 0; i < count; ++i) {
     if (!InsidePicture<K>(c, gridFits)) return false;
     if (canCopy) {
@@ -244,7 +254,7 @@ bool SkippedRunP(SliceContext* c, int64_t count, bool gridFits) {
 }
 
 template <const auto& K>
-bool SkippedRunB(SliceContext* c, int64_t count, bool gridFits) {
+bool SkippedRunB(SliceContext* c, int64_t count, bool gridFits, uint8_t usable) {
   MacroblockRecord& mb = c->macroblock;
   const uint8_t savedFrameMotionType = mb.frameMotionType;
   const uint8_t savedFieldMotionType = mb.fieldMotionType;
@@ -264,7 +274,7 @@ bool SkippedRunB(SliceContext* c, int64_t count, bool gridFits) {
       break;
     }
     c->residual = SkippedResidual<K>(c);
-    PredictB<K>(c);
+    PredictB<K>(c, usable);
     RaiseEvent(c, kEventSkippedMacroblockB);
     CallWriter<K>(c);
     Advance<K>(c);
@@ -285,13 +295,12 @@ bool SkippedRunB(SliceContext* c, int64_t count, bool gridFits) {
 // Forced inline: it is the body of every coded step, not a call of its own.
 template <const auto& K>
 inline __attribute__((always_inline)) void PredictInter(SliceContext* c) {
-  const VideoStream& s = *c->stream;
   MacroblockRecord& mb = c->macroblock;
   if constexpr (K.bPicture) {
     TakeMacroblockVectors(c);
-    PredictB<K>(c);
+    PredictB<K>(c, c->referencesUsable);
   } else {
-    const bool canPredict = Usable(s.forwardReference, s.currentFrame);
+    const bool canPredict = (c->referencesUsable & kForwardUsable) != 0;
     if (mb.macroblockMotionForward == 0) {
       ResetMotionPredictors(c->pmv);
       if (canPredict) {
@@ -328,6 +337,7 @@ void ReconstructMember(SliceContext* c, int mbIndex) {
   if (mbIndex == 0) {
     // The picture and its grid stay as they are for the rest of the slice.
     c->gridFitsPicture = GridFitsPicture<K>(s);
+    c->referencesUsable = UsableReferences(s);
     const int32_t perRow = s.mbGridWidth / 2;
     if (perRow <= 0 || mb.macroblockAddress < 0) return;
     const int32_t row = mb.macroblockAddress / perRow;
@@ -340,7 +350,9 @@ void ReconstructMember(SliceContext* c, int mbIndex) {
     if (mb.macroblockAddressIncrement > 1) {
       const int64_t count = int64_t{mb.macroblockAddress} - mb.previousMacroblockAddress - 1;
       const bool fits = c->gridFitsPicture != 0;
-      const bool going = K.bPicture ? SkippedRunB<K>(c, count, fits) : SkippedRunP<K>(c, count, fits);
+      const uint8_t usable = c->referencesUsable;
+      const bool going =
+          K.bPicture ? SkippedRunB<K>(c, count, fits, usable) : SkippedRunP<K>(c, count, fits, usable);
       if (!going) return;
     }
   }
@@ -357,7 +369,8 @@ void ReconstructMember(SliceContext* c, int mbIndex) {
 template <const auto& K>
 void ReconstructSkippedRunB(SliceContext* c) {
   const MacroblockRecord& mb = c->macroblock;
-  SkippedRunB<K>(c, int64_t{mb.macroblockAddress} - mb.previousMacroblockAddress - 1, false);
+  SkippedRunB<K>(c, int64_t{mb.macroblockAddress} - mb.previousMacroblockAddress - 1, false,
+                 UsableReferences(*c->stream));
 }
 
 }  // namespace orv::family

@@ -70,7 +70,9 @@ TEST(MotionComponent, HeaderFormAgreesWithTheGeneralOne) {
     for (int32_t code = -16; code <= 16; ++code) {
       for (int32_t p : predictions) {
         for (int32_t residual : residuals) {
-          ASSERT_EQ(MotionComponentOfCode(p, code, residual, r), ReconstructMotionComponent(p, code, residual, r))
+          if (code == 0 && residual != 0) continue;  // no residual is read for code 0
+          ASSERT_EQ(MotionComponentOfStep(p, code, MotionCodeStep(code, r), residual, r),
+                    ReconstructMotionComponent(p, code, residual, r))
               << "p " << p << " code " << code << " residual " << residual << " r_size " << r;
         }
       }

@@ -681,6 +681,36 @@ TEST(Reconstructors, GridLargerThanTheFrameNeverWritesPastIt) {
   EXPECT_EQ(g_log.events[1][1], 2);  // lumaX of macroblock 1
 }
 
+TEST(Reconstructors, AReferenceOfAnotherLayoutIsNeverPredictedFrom) {
+  // A backward reference left from a sequence of another size: the
+  // bidirectional macroblock 0 predicts nothing, the forward-only 1 still
+  // predicts (zero vector: the co-located forward samples).
+  Picture p(64, 48, 1, 3, 3);
+  VideoFrame* older = nullptr;
+  ASSERT_EQ(AllocVideoFrame(&older, 32, 32, 1), 0);
+  p.stream->backwardReference = older;
+  VideoFrame* before = p.Snapshot();
+  p.mb().macroblockMotionForward = 1;
+  p.mb().macroblockMotionBackward = 1;
+  p.mb().macroblockAddress = 0;
+  ReconstructMbB420Frame_Full(p.c(), 0);
+  EXPECT_TRUE(SamePlanes(before, p.current()));
+
+  p.mb().macroblockMotionBackward = 0;
+  p.mb().previousMacroblockAddress = 0;
+  p.mb().macroblockAddress = 1;
+  p.mb().macroblockAddressIncrement = 1;
+  ReconstructMbB420Frame_Full(p.c(), 1);
+  const VideoFrame& cur = *p.current();
+  const VideoFrame& fwd = *p.frames[0];
+  for (int y = 0; y < 16; ++y) {
+    EXPECT_EQ(std::memcmp(cur.luma.data + y * cur.luma.stride, before->luma.data + y * cur.luma.stride, 16), 0);
+    EXPECT_EQ(std::memcmp(cur.luma.data + y * cur.luma.stride + 16, fwd.luma.data + y * fwd.luma.stride + 16, 16), 0);
+  }
+  FreeVideoFrame(before);
+  FreeVideoFrame(older);
+}
+
 TEST(Reconstructors, SkippedRunOfABFieldPictureRepeatsTheLastVectors) {
   // Bottom field of a 4:2:0 B picture (no such stream in the corpus). The
   // coded macroblock 0 predicts forward with a vector; 1 and 2 are skipped
