@@ -56,13 +56,26 @@ ORV_IDCT_INLINE V MulRound(V x) {
 
 // The full fixed-point flow: x[0..7] are frequencies on entry and positions
 // on return.
-template <class V, class S, class M>
+//
+// With kHalves the flow runs on x = 2y and is given y: modulo 2^32,
+// k x (2y) = (2k) x y and 2a + 2b = 2(a + b), so the products take doubled
+// multipliers and only the four sums that reach the outputs without a product
+// are doubled, rather than all eight inputs. The result is the plain flow's
+// on 2y, bit for bit.
+template <bool kHalves, class V>
+ORV_IDCT_INLINE V Twice(V v) {
+  if constexpr (kHalves) return v + v;
+  else return v;
+}
+
+template <class V, class S, class M, bool kHalves = false>
 ORV_IDCT_INLINE void IntFlow(V (&x)[8]) {
+  constexpr int32_t h = kHalves ? 2 : 1;
   // Even part.
-  const V t0 = x[0] + x[4];
-  const V t1 = x[0] - x[4];
-  const V t3 = x[2] + x[6];
-  const V t2 = MulRound<23170, 14, V, S, M>(x[2] - x[6]) - t3;
+  const V t0 = Twice<kHalves>(x[0] + x[4]);
+  const V t1 = Twice<kHalves>(x[0] - x[4]);
+  const V t3 = Twice<kHalves>(x[2] + x[6]);
+  const V t2 = MulRound<h * 23170, 14, V, S, M>(x[2] - x[6]) - t3;
   const V e0 = t0 + t3;
   const V e3 = t0 - t3;
   const V e1 = t1 + t2;
@@ -72,12 +85,12 @@ ORV_IDCT_INLINE void IntFlow(V (&x)[8]) {
   const V z10 = x[5] - x[3];
   const V z11 = x[1] + x[7];
   const V z12 = x[1] - x[7];
-  const V t7 = z11 + z13;
-  const V t11 = MulRound<23170, 14, V, S, M>(z11 - z13);
-  const V z5 = MulRound<30274, 14, V, S, M>(z10 + z12);
-  const V t6 = MulRound<-21407, 13, V, S, M>(z10) + z5 - t7;
+  const V t7 = Twice<kHalves>(z11 + z13);
+  const V t11 = MulRound<h * 23170, 14, V, S, M>(z11 - z13);
+  const V z5 = MulRound<h * 30274, 14, V, S, M>(z10 + z12);
+  const V t6 = MulRound<h * -21407, 13, V, S, M>(z10) + z5 - t7;
   const V t5 = t11 - t6;
-  const V t4 = MulRound<17734, 14, V, S, M>(z12) + t5 - z5;
+  const V t4 = MulRound<h * 17734, 14, V, S, M>(z12) + t5 - z5;
   x[0] = e0 + t7;
   x[7] = e0 - t7;
   x[1] = e1 + t6;

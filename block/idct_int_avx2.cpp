@@ -53,44 +53,6 @@ struct MemoryConstants {
   }
 };
 
-// IntFlow on x = 2y, taking y. Modulo 2^32, k x (2y) = (2k) x y and
-// 2a + 2b = 2(a + b), so the products take doubled multipliers and only the
-// four sums that reach the outputs without a product are doubled, rather
-// than all eight inputs: the result is IntFlow's, bit for bit.
-template <class V, class S, class M>
-ORV_IDCT_INLINE void IntFlowOverHalves(V (&x)[8]) {
-  const V a0 = x[0] + x[4];
-  const V a1 = x[0] - x[4];
-  const V a3 = x[2] + x[6];
-  const V t0 = a0 + a0;
-  const V t1 = a1 + a1;
-  const V t3 = a3 + a3;
-  const V t2 = MulRound<2 * 23170, 14, V, S, M>(x[2] - x[6]) - t3;
-  const V e0 = t0 + t3;
-  const V e3 = t0 - t3;
-  const V e1 = t1 + t2;
-  const V e2 = t1 - t2;
-  const V z13 = x[5] + x[3];
-  const V z10 = x[5] - x[3];
-  const V z11 = x[1] + x[7];
-  const V z12 = x[1] - x[7];
-  const V h7 = z11 + z13;
-  const V t7 = h7 + h7;
-  const V t11 = MulRound<2 * 23170, 14, V, S, M>(z11 - z13);
-  const V z5 = MulRound<2 * 30274, 14, V, S, M>(z10 + z12);
-  const V t6 = MulRound<2 * -21407, 13, V, S, M>(z10) + z5 - t7;
-  const V t5 = t11 - t6;
-  const V t4 = MulRound<2 * 17734, 14, V, S, M>(z12) + t5 - z5;
-  x[0] = e0 + t7;
-  x[7] = e0 - t7;
-  x[1] = e1 + t6;
-  x[6] = e1 - t6;
-  x[2] = e2 + t5;
-  x[5] = e2 - t5;
-  x[3] = e3 - t4;
-  x[4] = e3 + t4;
-}
-
 // 8 x 8 transpose of 32-bit lanes: y[i] lane j goes to z[j] lane i.
 ORV_IDCT_INLINE void Transpose8x8Epi32(const __m256i (&y)[8], __m256i (&z)[8]) {
   __m256i t[8];
@@ -183,7 +145,7 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[
     if constexpr (kind == Input::True) {
       IntFlow<V8u, V8i, MemoryConstants>(x);
     } else {
-      IntFlowOverHalves<V8u, V8i, MemoryConstants>(x);
+      IntFlow<V8u, V8i, MemoryConstants, true>(x);
     }
     __m256i t[8];
     ORV_IDCT_UNROLL
