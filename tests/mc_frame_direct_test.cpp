@@ -17,6 +17,7 @@
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/full/chroma_mc.h"
+#include "recon/full/full_scale_calls.h"
 #include "recon/full/luma_mc.h"
 #include "recon/full/predict_handlers.h"
 #include "recon/predict_family.h"
@@ -25,28 +26,6 @@ namespace {
 
 using namespace orv;
 
-constexpr family::McCalls kLumaCalls{
-    PredictLumaFieldFwd_Full,       PredictLumaFieldBwd_Full,        PredictLumaFieldFromCurrentFrame_Full,
-    PredictLumaFieldBidir_Full,     PredictLumaField16x8Fwd_Full,    PredictLumaField16x8Bwd_Full,
-    PredictLumaField16x8Bidir_Full, PredictLumaFieldDualPrime_Full,  PredictLumaFrameFwd_Full,
-    PredictLumaFrameBwd_Full,       PredictLumaFrameBidir_Full,      PredictLumaFrameFieldFwd_Full,
-    PredictLumaFrameFieldBwd_Full,  PredictLumaFrameFieldBidir_Full, PredictLumaFrameDualPrime_Full};
-
-#define CHROMA_CALLS(F)                                                                                          \
-  family::McCalls {                                                                                              \
-    PredictChroma##F##FieldFwd_Full, PredictChroma##F##FieldBwd_Full,                                            \
-        PredictChroma##F##FieldFromCurrentFrame_Full, PredictChroma##F##FieldBidir_Full,                         \
-        PredictChroma##F##Field16x8Fwd_Full, PredictChroma##F##Field16x8Bwd_Full,                                \
-        PredictChroma##F##Field16x8Bidir_Full, PredictChroma##F##FieldDualPrime_Full,                            \
-        PredictChroma##F##FrameFwd_Full, PredictChroma##F##FrameBwd_Full, PredictChroma##F##FrameBidir_Full,     \
-        PredictChroma##F##FrameFieldFwd_Full, PredictChroma##F##FrameFieldBwd_Full,                              \
-        PredictChroma##F##FrameFieldBidir_Full, PredictChroma##F##FrameDualPrime_Full                            \
-  }
-
-// The general path of the full scale.
-constexpr family::ScaleCalls kGeneral{
-    8, true, false, kLumaCalls, {CHROMA_CALLS(420), CHROMA_CALLS(422), CHROMA_CALLS(444)}};
-#undef CHROMA_CALLS
 
 // 96 x 64 samples, planes laid out as the frame allocator lays them out.
 struct Picture {
@@ -118,9 +97,9 @@ void CheckAgainstGeneralPath(unsigned seed) {
     if (mcdirect::PredictFrameDirect<Format, Dir>(a.ctx.get())) {
       ++taken;
       if constexpr (P) {
-        family::PredictPFrame<kGeneral, Format>(b.ctx.get());
+        family::PredictPFrame<family::kFullScaleCalls, Format>(b.ctx.get());
       } else {
-        family::PredictBFrame<kGeneral, Format, Dir>(b.ctx.get());
+        family::PredictBFrame<family::kFullScaleCalls, Format, Dir>(b.ctx.get());
       }
       ASSERT_EQ(a.cur.luma, b.cur.luma) << "format " << Format << " dir " << Dir << " iteration " << iter;
       ASSERT_EQ(a.cur.chroma, b.cur.chroma) << "format " << Format << " dir " << Dir << " iteration " << iter;
@@ -160,7 +139,7 @@ TEST(McFrameDirect, HandlersAgreeWithTheGeneralPath) {
     b.Randomise(1);
     a.stream->pictureCodingType = b.stream->pictureCodingType = 3;
     PredictMbB420FrameBidir_Full(a.ctx.get());
-    family::PredictBFrame<kGeneral, 1, family::kBidir>(b.ctx.get());
+    family::PredictBFrame<family::kFullScaleCalls, 1, family::kBidir>(b.ctx.get());
     ASSERT_EQ(a.cur.luma, b.cur.luma) << iter;
     ASSERT_EQ(a.cur.chroma, b.cur.chroma) << iter;
   }

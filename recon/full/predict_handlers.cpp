@@ -8,6 +8,7 @@
 #include "engine/slice_context.h"
 #include "recon/full/chroma_mc.h"
 #include "recon/full/luma_mc.h"
+#include "recon/full/full_scale_calls.h"
 #include "recon/full/mc_frame_direct.h"
 #include "recon/predict_family.h"
 
@@ -22,64 +23,43 @@ using family::PredictBFrame;
 using family::PredictPField;
 using family::PredictPFrame;
 
-constexpr family::McCalls kLumaCalls{
-    PredictLumaFieldFwd_Full,       PredictLumaFieldBwd_Full,        PredictLumaFieldFromCurrentFrame_Full,
-    PredictLumaFieldBidir_Full,     PredictLumaField16x8Fwd_Full,    PredictLumaField16x8Bwd_Full,
-    PredictLumaField16x8Bidir_Full, PredictLumaFieldDualPrime_Full,  PredictLumaFrameFwd_Full,
-    PredictLumaFrameBwd_Full,       PredictLumaFrameBidir_Full,      PredictLumaFrameFieldFwd_Full,
-    PredictLumaFrameFieldBwd_Full,  PredictLumaFrameFieldBidir_Full, PredictLumaFrameDualPrime_Full};
 
-#define ORV_CHROMA_CALLS(F)                                                                                        \
-  family::McCalls {                                                                                                \
-    PredictChroma##F##FieldFwd_Full, PredictChroma##F##FieldBwd_Full, PredictChroma##F##FieldFromCurrentFrame_Full, \
-        PredictChroma##F##FieldBidir_Full, PredictChroma##F##Field16x8Fwd_Full,                                    \
-        PredictChroma##F##Field16x8Bwd_Full, PredictChroma##F##Field16x8Bidir_Full,                                \
-        PredictChroma##F##FieldDualPrime_Full, PredictChroma##F##FrameFwd_Full, PredictChroma##F##FrameBwd_Full,   \
-        PredictChroma##F##FrameBidir_Full, PredictChroma##F##FrameFieldFwd_Full,                                   \
-        PredictChroma##F##FrameFieldBwd_Full, PredictChroma##F##FrameFieldBidir_Full,                              \
-        PredictChroma##F##FrameDualPrime_Full                                                                      \
-  }
-
-// 8 samples per position unit; field pictures start on their parity's row;
-// no chroma row is clamped.
-constexpr family::ScaleCalls kFull{
-    8, true, false, kLumaCalls, {ORV_CHROMA_CALLS(420), ORV_CHROMA_CALLS(422), ORV_CHROMA_CALLS(444)}};
-#undef ORV_CHROMA_CALLS
+using family::kFullScaleCalls;
 
 // Frame pictures try the direct path first.
 template <int Format>
 void PFrame(SliceContext* c) {
-  if (!mcdirect::PredictFrameDirect<Format, kFwd>(c)) PredictPFrame<kFull, Format>(c);
+  if (!mcdirect::PredictFrameDirect<Format, kFwd>(c)) PredictPFrame<kFullScaleCalls, Format>(c);
 }
 template <int Format, int Dir>
 void BFrame(SliceContext* c) {
-  if (!mcdirect::PredictFrameDirect<Format, Dir>(c)) PredictBFrame<kFull, Format, Dir>(c);
+  if (!mcdirect::PredictFrameDirect<Format, Dir>(c)) PredictBFrame<kFullScaleCalls, Format, Dir>(c);
 }
 
 }  // namespace
 
-void PredictMbP444Field_Full(SliceContext* c) { PredictPField<kFull, 3>(c); }
-void PredictMbP422Field_Full(SliceContext* c) { PredictPField<kFull, 2>(c); }
-void PredictMbP420Field_Full(SliceContext* c) { PredictPField<kFull, 1>(c); }
+void PredictMbP444Field_Full(SliceContext* c) { PredictPField<kFullScaleCalls, 3>(c); }
+void PredictMbP422Field_Full(SliceContext* c) { PredictPField<kFullScaleCalls, 2>(c); }
+void PredictMbP420Field_Full(SliceContext* c) { PredictPField<kFullScaleCalls, 1>(c); }
 void PredictMbP444Frame_Full(SliceContext* c) { PFrame<3>(c); }
 void PredictMbP422Frame_Full(SliceContext* c) { PFrame<2>(c); }
 void PredictMbP420Frame_Full(SliceContext* c) { PFrame<1>(c); }
 
-void PredictMbB444FieldFwd_Full(SliceContext* c) { PredictBField<kFull, 3, kFwd>(c); }
-void PredictMbB444FieldBwd_Full(SliceContext* c) { PredictBField<kFull, 3, kBwd>(c); }
-void PredictMbB444FieldBidir_Full(SliceContext* c) { PredictBField<kFull, 3, kBidir>(c); }
+void PredictMbB444FieldFwd_Full(SliceContext* c) { PredictBField<kFullScaleCalls, 3, kFwd>(c); }
+void PredictMbB444FieldBwd_Full(SliceContext* c) { PredictBField<kFullScaleCalls, 3, kBwd>(c); }
+void PredictMbB444FieldBidir_Full(SliceContext* c) { PredictBField<kFullScaleCalls, 3, kBidir>(c); }
 void PredictMbB444FrameFwd_Full(SliceContext* c) { BFrame<3, kFwd>(c); }
 void PredictMbB444FrameBwd_Full(SliceContext* c) { BFrame<3, kBwd>(c); }
 void PredictMbB444FrameBidir_Full(SliceContext* c) { BFrame<3, kBidir>(c); }
-void PredictMbB422FieldFwd_Full(SliceContext* c) { PredictBField<kFull, 2, kFwd>(c); }
-void PredictMbB422FieldBwd_Full(SliceContext* c) { PredictBField<kFull, 2, kBwd>(c); }
-void PredictMbB422FieldBidir_Full(SliceContext* c) { PredictBField<kFull, 2, kBidir>(c); }
+void PredictMbB422FieldFwd_Full(SliceContext* c) { PredictBField<kFullScaleCalls, 2, kFwd>(c); }
+void PredictMbB422FieldBwd_Full(SliceContext* c) { PredictBField<kFullScaleCalls, 2, kBwd>(c); }
+void PredictMbB422FieldBidir_Full(SliceContext* c) { PredictBField<kFullScaleCalls, 2, kBidir>(c); }
 void PredictMbB422FrameFwd_Full(SliceContext* c) { BFrame<2, kFwd>(c); }
 void PredictMbB422FrameBwd_Full(SliceContext* c) { BFrame<2, kBwd>(c); }
 void PredictMbB422FrameBidir_Full(SliceContext* c) { BFrame<2, kBidir>(c); }
-void PredictMbB420FieldFwd_Full(SliceContext* c) { PredictBField<kFull, 1, kFwd>(c); }
-void PredictMbB420FieldBwd_Full(SliceContext* c) { PredictBField<kFull, 1, kBwd>(c); }
-void PredictMbB420FieldBidir_Full(SliceContext* c) { PredictBField<kFull, 1, kBidir>(c); }
+void PredictMbB420FieldFwd_Full(SliceContext* c) { PredictBField<kFullScaleCalls, 1, kFwd>(c); }
+void PredictMbB420FieldBwd_Full(SliceContext* c) { PredictBField<kFullScaleCalls, 1, kBwd>(c); }
+void PredictMbB420FieldBidir_Full(SliceContext* c) { PredictBField<kFullScaleCalls, 1, kBidir>(c); }
 void PredictMbB420FrameFwd_Full(SliceContext* c) { BFrame<1, kFwd>(c); }
 void PredictMbB420FrameBwd_Full(SliceContext* c) { BFrame<1, kBwd>(c); }
 void PredictMbB420FrameBidir_Full(SliceContext* c) { BFrame<1, kBidir>(c); }
