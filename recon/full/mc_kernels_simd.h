@@ -174,38 +174,45 @@ struct OffsetTaps {
 static_assert(kMcFixedShapeInfo[0].rows % 2 == 0 && kMcFixedShapeInfo[1].rows % 2 == 0 &&
               kMcFixedShapeInfo[2].rows % 2 == 0 && kMcFixedShapeInfo[3].rows % 2 == 0);
 
-template <class T, int S, int C>
-void SimdPutFixed(const uint8_t* src, ptrdiff_t step, uint8_t* dst, const int16_t* res) {
+// Runs the rows of fixed shape S two at a time: predict(offset) gives the
+// prediction of the row at that offset from the block's first row (called in
+// row order, as the carried taps of a vertical half need), then the residual
+// is added and the pair stored.
+template <class T, int S, class Predict>
+__attribute__((always_inline)) inline void StoreFixedRows(uint8_t* dst, ptrdiff_t step, const int16_t* res,
+                                                          Predict&& predict) {
   using Row = typename T::Row;
   constexpr McFixedShapeInfo i = kMcFixedShapeInfo[S];
   constexpr int U = i.layout == kMcChromaLayout ? 2 : 1;
   constexpr int rs = i.resRowStep;
   const int16_t* resB = res + i.resBDelta;
   ptrdiff_t o = 0;
+  Unrolled<i.rows / 2>([&](int k) __attribute__((always_inline)) {
+    const int r = 2 * k;
+    const Row p0 = predict(o);
+    const Row p1 = predict(o + step);
+    T::Store2(dst + o, p0, T::template Residual<U>(res + r * rs, resB + r * rs), dst + o + step, p1,
+              T::template Residual<U>(res + (r + 1) * rs, resB + (r + 1) * rs));
+    o += 2 * step;
+  });
+}
+
+template <class T, int S, int C>
+void SimdPutFixed(const uint8_t* src, ptrdiff_t step, uint8_t* dst, const int16_t* res) {
+  using Row = typename T::Row;
+  constexpr int U = kMcFixedShapeInfo[S].layout == kMcChromaLayout ? 2 : 1;
   if constexpr (C == 1 || C == 2) {
     // (a + b + 1) >> 1 is exactly the byte average.
     const uint8_t* other = src + (C == 1 ? step : U);
-    Unrolled<i.rows / 2>([&](int k) __attribute__((always_inline)) {
-      const int r = 2 * k;
-      const Row p0 = T::LoadAvg(src + o, other + o);
-      const Row p1 = T::LoadAvg(src + o + step, other + o + step);
-      T::Store2(dst + o, p0, T::template Residual<U>(res + r * rs, resB + r * rs), dst + o + step, p1,
-                T::template Residual<U>(res + (r + 1) * rs, resB + (r + 1) * rs));
-      o += 2 * step;
+    StoreFixedRows<T, S>(dst, step, res, [&](ptrdiff_t at) __attribute__((always_inline)) {
+      return T::LoadAvg(src + at, other + at);
     });
   } else {
     OffsetTaps<T, U, C> a(src, step);
-    Unrolled<i.rows / 2>([&](int k) __attribute__((always_inline)) {
-      const int r = 2 * k;
-      Row p0 = a.At(o);
-      Row p1 = a.At(o + step);
-      if constexpr (C == 3) {
-        p0 = T::template Shr<2>(T::AddConst(p0, 2));
-        p1 = T::template Shr<2>(T::AddConst(p1, 2));
-      }
-      T::Store2(dst + o, p0, T::template Residual<U>(res + r * rs, resB + r * rs), dst + o + step, p1,
-                T::template Residual<U>(res + (r + 1) * rs, resB + (r + 1) * rs));
-      o += 2 * step;
+    StoreFixedRows<T, S>(dst, step, res, [&](ptrdiff_t at) __attribute__((always_inline)) {
+      Row p = a.At(at);
+      if constexpr (C == 3) p = T::template Shr<2>(T::AddConst(p, 2));
+      return p;
     });
   }
 }
@@ -213,37 +220,20 @@ void SimdPutFixed(const uint8_t* src, ptrdiff_t step, uint8_t* dst, const int16_
 template <class T, int S, int CA, int CB>
 void SimdBidirFixed(const uint8_t* srcA, const uint8_t* srcB, ptrdiff_t step, uint8_t* dst, const int16_t* res) {
   using Row = typename T::Row;
-  constexpr McFixedShapeInfo i = kMcFixedShapeInfo[S];
-  constexpr int U = i.layout == kMcChromaLayout ? 2 : 1;
-  constexpr int rs = i.resRowStep;
-  const int16_t* resB = res + i.resBDelta;
-  ptrdiff_t o = 0;
+  constexpr int U = kMcFixedShapeInfo[S].layout == kMcChromaLayout ? 2 : 1;
   if constexpr (CA == 0 && CB == 0) {
-    Unrolled<i.rows / 2>([&](int k) __attribute__((always_inline)) {
-      const int r = 2 * k;
-      const Row p0 = T::LoadAvg(srcA + o, srcB + o);
-      const Row p1 = T::LoadAvg(srcA + o + step, srcB + o + step);
-      T::Store2(dst + o, p0, T::template Residual<U>(res + r * rs, resB + r * rs), dst + o + step, p1,
-                T::template Residual<U>(res + (r + 1) * rs, resB + (r + 1) * rs));
-      o += 2 * step;
+    StoreFixedRows<T, S>(dst, step, res, [&](ptrdiff_t at) __attribute__((always_inline)) {
+      return T::LoadAvg(srcA + at, srcB + at);
     });
   } else {
     constexpr int nA = SimdTaps(CA), nB = SimdTaps(CB);
     constexpr int N = nA > nB ? nA : nB;
     OffsetTaps<T, U, CA> a(srcA, step);
     OffsetTaps<T, U, CB> b(srcB, step);
-    const auto pred = [&](ptrdiff_t at) __attribute__((always_inline)) {
+    StoreFixedRows<T, S>(dst, step, res, [&](ptrdiff_t at) __attribute__((always_inline)) {
       const Row sa = T::template Shl<SimdLog2(N / nA)>(a.At(at));
       const Row sb = T::template Shl<SimdLog2(N / nB)>(b.At(at));
       return T::template Shr<SimdLog2(2 * N)>(T::AddConst(T::Add(sa, sb), N));
-    };
-    Unrolled<i.rows / 2>([&](int k) __attribute__((always_inline)) {
-      const int r = 2 * k;
-      const Row p0 = pred(o);
-      const Row p1 = pred(o + step);
-      T::Store2(dst + o, p0, T::template Residual<U>(res + r * rs, resB + r * rs), dst + o + step, p1,
-                T::template Residual<U>(res + (r + 1) * rs, resB + (r + 1) * rs));
-      o += 2 * step;
     });
   }
 }
