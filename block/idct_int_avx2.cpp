@@ -236,20 +236,13 @@ void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
   Transform<kind>(coefficients, 8, y);
   __m128i bytes[4];
   RowPairBytes(y, bytes);
-  const __m128i oddMask = _mm_set1_epi16(static_cast<short>(0xFF00));
   const __m128i zero = _mm_setzero_si128();
   ORV_IDCT_UNROLL
   for (int h = 0; h < 4; ++h) {
     ORV_IDCT_UNROLL
     for (int half = 0; half < 2; ++half) {
-      uint8_t* row = destination + static_cast<intptr_t>(2 * h + half) * pitch;
-      const __m128i samples = half ? _mm_unpackhi_epi8(bytes[h], zero) : _mm_unpacklo_epi8(bytes[h], zero);
-      const __m128i q0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
-      const __m128i q1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 7));
-      const __m128i old = _mm_or_si128(q0, _mm_slli_si128(q1, 7));
-      const __m128i merged = _mm_or_si128(_mm_and_si128(old, oddMask), samples);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 7), _mm_srli_si128(merged, 7));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(row), merged);
+      MergeChromaRow(destination + static_cast<intptr_t>(2 * h + half) * pitch,
+                     half ? _mm_unpackhi_epi8(bytes[h], zero) : _mm_unpacklo_epi8(bytes[h], zero));
     }
   }
 }

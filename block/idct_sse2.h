@@ -91,24 +91,28 @@ ORV_IDCT_INLINE void StorePutLuma(__m128i (&w)[2][8], uint8_t* destination, int 
 // 0..14 only, which keeps the odd bytes and never touches byte 15 (the
 // first byte of the next block of the other component, which may belong to
 // another macroblock and another thread).
+// One such row: `samples` holds the 8 samples in its even bytes (odd bytes 0).
+ORV_IDCT_INLINE void MergeChromaRow(uint8_t* row, __m128i samples) {
+  const __m128i oddMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i q0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
+  const __m128i q1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 7));
+  const __m128i old = _mm_or_si128(q0, _mm_slli_si128(q1, 7));
+  const __m128i merged = _mm_or_si128(_mm_and_si128(old, oddMask), samples);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 7), _mm_srli_si128(merged, 7));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(row), merged);
+}
+
 ORV_IDCT_INLINE void StorePutChroma(__m128i (&w)[2][8], uint8_t* destination, int pitch) {
   __m128i rows[8];
   PackRows<false>(w, rows);
-  const __m128i oddMask = _mm_set1_epi16(static_cast<short>(0xFF00));
   const __m128i zero = _mm_setzero_si128();
   ORV_IDCT_UNROLL
   for (int r = 0; r < 8; r += 2) {
     const __m128i bytes = _mm_packus_epi16(rows[r], rows[r + 1]);
     ORV_IDCT_UNROLL
     for (int half = 0; half < 2; ++half) {
-      uint8_t* row = destination + static_cast<intptr_t>(r + half) * pitch;
-      const __m128i samples = _mm_unpacklo_epi8(half ? _mm_srli_si128(bytes, 8) : bytes, zero);
-      const __m128i q0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
-      const __m128i q1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 7));
-      const __m128i old = _mm_or_si128(q0, _mm_slli_si128(q1, 7));
-      const __m128i merged = _mm_or_si128(_mm_and_si128(old, oddMask), samples);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + 7), _mm_srli_si128(merged, 7));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(row), merged);
+      MergeChromaRow(destination + static_cast<intptr_t>(r + half) * pitch,
+                     _mm_unpacklo_epi8(half ? _mm_srli_si128(bytes, 8) : bytes, zero));
     }
   }
 }
