@@ -86,48 +86,14 @@ int StepOnEdit(VideoStream* stream) {
   return result;
 }
 
-struct FrameTypesRestore {
-  VideoStream* stream;
-  int32_t types;
-  ~FrameTypesRestore() { stream->frameTypesToProcess = types; }
-};
-
 int SeekUnindexedEdit(VideoStream* stream, const void* value, int kind) {
-  const int first = EnsureFirstHeaders(stream);
-  if (first != 0) return first;
-  ClearWorkingPictures(stream);
-  stream->state = StreamStateDecoding;
-  ResetFrameBuffer(stream);
-  ResetSlotPool(&stream->slotPool);
-  // A table that prescan is still building would go on recording from the
-  // estimated numbers below, with entries out of order and display places
-  // naming the wrong pictures: it is dropped, as by the plain seek.
-  IndexTable& table = stream->index;
-  if (table.indexed != 1 && table.prescan == 1) DiscardPartialIndexTable(&table);
-
-  const int sought = SeekSource(stream, value, kind);
-  if (sought != 0) return sought;
-  if (RefillBitReaderNoJump(stream->reader) == -1) return ErrSeekRead;
-  double rel = 0.0;
-  const int relResult = CallSourceGetRelativePosition(stream->source, stream->decoderId, 0, &rel);
-  const double frames = table.frameCount != 0 ? double(table.frameCount) : double(EstimateFrameCount(stream));
-  const int32_t before = CountAfterSeek(frames, rel);
-  stream->pictureCount = before;
-  stream->currentTime = double(before) * stream->framePeriod;
-
+  int relResult = 0;
+  const int positioned = PositionSourceUnindexed(stream, value, kind, EnsureFirstHeaders, &relResult);
+  if (positioned != 0) return positioned;
   // The very start of the stream needs no resynchronisation: every picture
   // there has its references.
   if (SeekKind(kind) == SeekKind::kRate && *static_cast<const double*>(value) == 0.0) return StepOnEdit(stream);
-  const FrameTypesRestore restore{stream, stream->frameTypesToProcess};
-  const int32_t types = restore.types;
-  if (types == 1) return StepOnEdit(stream);
-  if (types != 2 && types != 3) return relResult;
-  stream->seekResync = 1;
-  stream->frameTypesToProcess = 1;
-  GetNextFrameEdit(stream, nullptr);
-  stream->seekResync = 0;
-  stream->frameTypesToProcess = 2;
-  return StepOnEdit(stream);
+  return ResynchroniseAfterSeek(stream, relResult, GetNextFrameEdit, StepOnEdit);
 }
 
 }  // namespace

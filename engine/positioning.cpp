@@ -38,13 +38,6 @@ bool SecondsAreValid(const VideoStream* stream, double seconds) {
   return !(frameRate * seconds + 1.0 >= kCountLimit);
 }
 
-// Restores frameTypesToProcess however the resynchronisation leaves.
-struct FrameTypesRestore {
-  VideoStream* stream;
-  int32_t types;
-  ~FrameTypesRestore() { stream->frameTypesToProcess = types; }
-};
-
 // The step that hands out the resynchronisation's frame. When the source's
 // data ends first (the I picture is the last reference of a stream without
 // a sequence end code), asking once more ends the stream and the frame comes
@@ -55,47 +48,11 @@ int HandOutAfterSeek(VideoStream* stream) {
   return result;
 }
 
-// Decodes from the seek point until the first I picture after it can be
-// handed out. `fallback` is the result when no frame types allow that.
-int Resynchronise(VideoStream* stream, int fallback) {
-  const FrameTypesRestore restore{stream, stream->frameTypesToProcess};
-  const int32_t types = restore.types;
-  if (types == 1) return HandOutAfterSeek(stream);
-  if (types != 2 && types != 3) return fallback;
-  // The first I picture, decoded but not handed out: in display order it
-  // leaves once the next reference picture is decoded.
-  stream->seekResync = 1;
-  stream->frameTypesToProcess = 1;
-  GetNextFrame(stream, nullptr);
-  stream->seekResync = 0;
-  stream->frameTypesToProcess = 2;
-  return HandOutAfterSeek(stream);
-}
-
 int SeekUnindexed(VideoStream* stream, const void* value, int kind) {
-  const int first = DecodeFirstHeaders(stream);
-  if (first != 0) return first;
-  ClearWorkingPictures(stream);
-  stream->state = StreamStateDecoding;
-  ResetFrameBuffer(stream);
-  ResetSlotPool(&stream->slotPool);
-  IndexTable& table = stream->index;
-  // A table prescan was still building no longer matches the numbering.
-  if (table.indexed != 1 && table.prescan == 1) DiscardPartialIndexTable(&table);
-
-  const int seek = SeekSource(stream, value, kind);
-  if (seek != 0) return seek;
-  if (RefillBitReaderNoJump(stream->reader) == -1) return ErrSeekRead;
-  double rel = 0.0;
-  const int relResult = CallSourceGetRelativePosition(stream->source, stream->decoderId, 0, &rel);
-
-  // The frames decoded from here on are numbered from this estimate. The
-  // source's answer is not trusted to be a share of the stream.
-  const double frames = table.frameCount != 0 ? double(table.frameCount) : double(EstimateFrameCount(stream));
-  const int32_t before = CountAfterSeek(frames, rel);
-  stream->pictureCount = before;
-  stream->currentTime = double(before) * stream->framePeriod;
-  const int result = Resynchronise(stream, relResult);
+  int relResult = 0;
+  const int positioned = PositionSourceUnindexed(stream, value, kind, DecodeFirstHeaders, &relResult);
+  if (positioned != 0) return positioned;
+  const int result = ResynchroniseAfterSeek(stream, relResult, GetNextFrame, HandOutAfterSeek);
   // The resynchronisation runs the display-order loop, which dates its
   // frames by number and keeps no clock; the adjustable-speed loop goes on
   // with its per-picture clock from the pictures counted so far.
@@ -126,6 +83,51 @@ bool FrameNumberForRate(const VideoStream* stream, double rate, int32_t* frameNu
 
 bool FrameNumberForTime(const VideoStream* stream, double seconds, int32_t* frameNumber) {
   return TruncateToCount(double(stream->index.frameRate) * seconds + 1.0, frameNumber);
+}
+
+int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, int (*firstHeaders)(VideoStream*),
+                            int* relativeResult) {
+  const int first = firstHeaders(stream);
+  if (first != 0) return first;
+  ClearWorkingPictures(stream);
+  stream->state = StreamStateDecoding;
+  ResetFrameBuffer(stream);
+  ResetSlotPool(&stream->slotPool);
+  // A table that prescan is still building would go on recording from the
+  // estimated numbers below, with entries out of order and display places
+  // naming the wrong pictures: it is dropped.
+  IndexTable& table = stream->index;
+  if (table.indexed != 1 && table.prescan == 1) DiscardPartialIndexTable(&table);
+
+  const int seek = SeekSource(stream, value, kind);
+  if (seek != 0) return seek;
+  if (RefillBitReaderNoJump(stream->reader) == -1) return ErrSeekRead;
+  double rel = 0.0;
+  *relativeResult = CallSourceGetRelativePosition(stream->source, stream->decoderId, 0, &rel);
+
+  // The frames decoded from here on are numbered from this estimate. The
+  // source's answer is not trusted to be a share of the stream.
+  const double frames = table.frameCount != 0 ? double(table.frameCount) : double(EstimateFrameCount(stream));
+  const int32_t before = CountAfterSeek(frames, rel);
+  stream->pictureCount = before;
+  stream->currentTime = double(before) * stream->framePeriod;
+  return 0;
+}
+
+int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoStream*, VideoFrame**),
+                           int (*handOut)(VideoStream*)) {
+  const FrameTypesRestore restore{stream, stream->frameTypesToProcess};
+  const int32_t types = restore.types;
+  if (types == 1) return handOut(stream);
+  if (types != 2 && types != 3) return fallback;
+  // The first I picture, decoded but not handed out: in display order it
+  // leaves once the next reference picture is decoded.
+  stream->seekResync = 1;
+  stream->frameTypesToProcess = 1;
+  next(stream, nullptr);
+  stream->seekResync = 0;
+  stream->frameTypesToProcess = 2;
+  return handOut(stream);
 }
 
 int SeekToPosition(VideoStream* stream, const void* value, int kind) {

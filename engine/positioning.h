@@ -40,6 +40,28 @@ int SeekSource(VideoStream* stream, const void* value, int kind);
 // so the loops can count on from it.
 int32_t CountAfterSeek(double frames, double relativePosition);
 
+// Restores frameTypesToProcess however the code that changed it leaves.
+struct FrameTypesRestore {
+  VideoStream* stream;
+  int32_t types;
+  ~FrameTypesRestore() { stream->frameTypesToProcess = types; }
+};
+
+// The part of a seek without an index that plain and Edit positioning share:
+// the first sequence header through `firstHeaders`, the working pictures and
+// frame buffer dropped, a partial prescan table discarded, the source moved
+// and read, and the pictures to come numbered from the source's relative
+// position. Returns 0 with *relativeResult holding the source's answer to
+// the position query, or an error.
+int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, int (*firstHeaders)(VideoStream*),
+                            int* relativeResult);
+
+// Decodes from the seek point until the first I picture after it can be
+// handed out: `next` decodes without handing out, `handOut` hands the frame
+// out. `fallback` is the result when the frame types allow no I picture.
+int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoStream*, VideoFrame**),
+                           int (*handOut)(VideoStream*));
+
 // Display frame number for a rate or a time over a complete index table,
 // trunc(frames x rate + 1) and trunc(frame rate x seconds + 1). False when
 // the value cannot name a frame of a 32-bit count (the jump then answers

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/decode_loop.h"
+#include "engine/positioning.h"
 #include "interface/entry_points.h"
 
 namespace orv {
@@ -75,13 +76,6 @@ void StepSlower(SpeedControl& speed) {
       break;
   }
 }
-
-// Restores the frame types however the loop leaves.
-struct FrameTypesRestore {
-  VideoStream* stream;
-  int32_t types;
-  ~FrameTypesRestore() { stream->frameTypesToProcess = types; }
-};
 
 }  // namespace
 
