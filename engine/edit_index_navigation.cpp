@@ -57,12 +57,8 @@ int JumpEdit(VideoStream* stream, int32_t frameNumber) {
   const IndexTable& table = stream->index;
   if (frameNumber > table.editFrameCount) return ErrNotIndexed;
   if (frameNumber < 1) return ErrFrameOutOfRange;
-  const int first = EnsureFirstHeaders(stream);
-  if (first != 0) return first;
-  ClearWorkingPictures(stream);
-  stream->state = StreamStateDecoding;
-  ResetFrameBuffer(stream);
-  ResetSlotPool(&stream->slotPool);
+  const int begun = BeginRepositioning(stream, EnsureFirstHeaders);
+  if (begun != 0) return begun;
 
   // The records are present: frameNumber <= editFrameCount < editCapacity.
   const int32_t decodeNumber = table.editDisplayOrder[frameNumber];

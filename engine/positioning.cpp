@@ -85,14 +85,20 @@ bool FrameNumberForTime(const VideoStream* stream, double seconds, int32_t* fram
   return TruncateToCount(double(stream->index.frameRate) * seconds + 1.0, frameNumber);
 }
 
-int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, int (*firstHeaders)(VideoStream*),
-                            int* relativeResult) {
+int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*)) {
   const int first = firstHeaders(stream);
   if (first != 0) return first;
   ClearWorkingPictures(stream);
   stream->state = StreamStateDecoding;
   ResetFrameBuffer(stream);
   ResetSlotPool(&stream->slotPool);
+  return 0;
+}
+
+int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, int (*firstHeaders)(VideoStream*),
+                            int* relativeResult) {
+  const int begun = BeginRepositioning(stream, firstHeaders);
+  if (begun != 0) return begun;
   // A table that prescan is still building would go on recording from the
   // estimated numbers below, with entries out of order and display places
   // naming the wrong pictures: it is dropped.

@@ -47,6 +47,11 @@ struct FrameTypesRestore {
   ~FrameTypesRestore() { stream->frameTypesToProcess = types; }
 };
 
+// The start of every repositioning: the first sequence header through
+// `firstHeaders`, then the working pictures, frame buffer and output slots
+// dropped. Returns 0 or the error of the header step.
+int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*));
+
 // The part of a seek without an index that plain and Edit positioning share:
 // the first sequence header through `firstHeaders`, the working pictures and
 // frame buffer dropped, a partial prescan table discarded, the source moved
