@@ -233,6 +233,14 @@ typedef struct VideoPlane {
 /* Room for a picture's user data, units separated by 00 00 01 B2. */
 #define VideoFrameUserDataSize 65540
 
+/* Picture coding types (VideoFrame.pictureCodingType). */
+enum {
+  CodingTypeI = 1,
+  CodingTypeP = 2,
+  CodingTypeB = 3,
+  CodingTypeD = 4
+};
+
 typedef struct VideoFrame {
   int32_t chromaFormat;        /* 1 4:2:0, 2 4:2:2, 3 4:4:4 */
   int32_t pictureCodingType;   /* 1 I, 2 P, 3 B, 4 D */
@@ -340,6 +348,27 @@ typedef int (*UserCallback)(UserCallbackEvent* event);
 /* Stream parameters                                                         */
 /* ------------------------------------------------------------------------ */
 
+/* Bits of orvSetVideoSP_Flags (other bits are ignored). A new stream has
+ * StreamFlagResetOnSeek. */
+enum {
+  StreamFlagKeyFramesOnly = 1,   /* work mode 2 steps through the frame list by key frames */
+  StreamFlagResetOnSeek = 2      /* the seeks empty the frame buffer */
+};
+
+/* orvSetVideoSP_FrameTypesToProcess: pictures of a higher coding type are
+ * neither decoded nor handed out. */
+enum {
+  FrameTypesI = 1,               /* I pictures only */
+  FrameTypesIP = 2,              /* I and P pictures */
+  FrameTypesAll = 3              /* every picture (the default) */
+};
+
+/* orvSetVideoSP_Precision: the full-size inverse DCT. */
+enum {
+  PrecisionFloat = 1,            /* floating point; reduce coefficient 1 only */
+  PrecisionInteger = 2           /* fixed point (the default) */
+};
+
 ORV_API int orvSetVideoSP_Flags(VideoStream* stream, int flags);
 ORV_API int orvGetVideoSP_Flags(VideoStream* stream, uint32_t* flags);
 ORV_API int orvSetVideoSP_Threads(VideoStream* stream, int count);
@@ -429,6 +458,24 @@ ORV_API int orvIsVideoStreamIndexed(VideoStream* stream);
 /* Work mode, direct output, user callback                                   */
 /* ------------------------------------------------------------------------ */
 
+/* Work modes of orvSetVideoWorkMode. */
+enum {
+  WorkModeNormal = 0,            /* every picture (within the frame types), the default */
+  WorkModeAdjustableSpeed = 1,   /* part of the pictures, along the speed ladder below */
+  WorkModeFrameList = 2          /* the frames of orvSetVideoSP_FrameList */
+};
+
+/* Commands of orvSetVideoAdjustableSpeed (work mode 1 only, else
+ * ErrWrongWorkMode). A command takes effect at the next picture. */
+enum {
+  SpeedCommandJumpI = 1,         /* I pictures only */
+  SpeedCommandJumpIP = 2,        /* I pictures and up to five P pictures after each */
+  SpeedCommandJumpIPB = 3,       /* I and P pictures and up to two B pictures after each */
+  SpeedCommandJumpAll = 4,       /* every picture */
+  SpeedCommandStepFaster = 5,    /* one rung faster (fewer pictures) */
+  SpeedCommandStepSlower = 6     /* one rung slower (more pictures) */
+};
+
 ORV_API int orvSetVideoWorkMode(VideoStream* stream, int mode);
 ORV_API int orvGetVideoWorkMode(VideoStream* stream, int* mode);
 ORV_API int orvSetVideoAdjustableSpeed(VideoStream* stream, int command);
@@ -476,11 +523,44 @@ ORV_API int orvDuplicateVideoFrame(const VideoFrame* source, VideoFrame** copy);
 ORV_API int orvDuplicateVideoFrameMT(int unused, const VideoFrame* source, VideoFrame** copy);
 ORV_API int orvDestroyVideoFrame(VideoFrame* frame);
 
+/* Conversion formats: the RGB depths and the YUV FourCCs (the four
+ * characters as a little-endian 32-bit value, first character lowest; the
+ * lower-case spellings are accepted too). The FourCCs are also the direct
+ * output layouts of orvSetVideoConversionType. */
+enum {
+  FormatRgb15 = 15,              /* 16-bit words: blue bits 0-4, green 5-9, red 10-14 */
+  FormatRgb16 = 16,              /* 16-bit words: blue bits 0-4, green 5-10, red 11-15 */
+  FormatRgb24 = 24,              /* bytes blue, green, red */
+  FormatRgb32 = 32,              /* bytes blue, green, red, 0 */
+  FormatYuy2 = 0x32595559,       /* 'YUY2': Y0 Cb Y1 Cr per pixel pair */
+  FormatUyvy = 0x59565955,       /* 'UYVY': Cb Y0 Cr Y1 per pixel pair */
+  FormatYv12 = 0x32315659,       /* 'YV12': Y plane, then Cr and Cb planes at 2x2 */
+  FormatYvu9 = 0x39555659        /* 'YVU9': Y plane, then Cr and Cb planes at 4x4 */
+};
+
+/* Conversion flags; at least one of the first three must be set. */
+enum {
+  ConvertFlagY = 1,              /* use luma; when clear luma counts as 16 */
+  ConvertFlagCb = 2,             /* use Cb; when clear Cb counts as 128 */
+  ConvertFlagCr = 4,             /* use Cr; when clear Cr counts as 128 */
+  ConvertFlagYCbCr = 7,          /* all three: the picture as decoded */
+  ConvertFlagRgbOrder = 8        /* RGB formats: red first (red in the low bits) */
+};
+
 ORV_API int orvConvertVideoFrame(VideoFrame* frame, int format, void* dst, int pitch, int height, int flags);
 ORV_API int orvConvertVideoFrameEx(VideoFrame* frame, int format, void* dst0, void* dst1, void* dst2,
                                    int pitch, int flags);
 ORV_API int orvConvertVideoFrameMT(int unused, VideoFrame* frame, int format, void* dst, int pitch,
                                    int height, int flags);
+/* Kinds of orvSaveVideoFrameToFile. The file names are basename plus the
+ * suffix; existing files of those names are replaced. */
+enum {
+  SaveKindNone = 0,              /* nothing is written */
+  SaveKindBmp = 1,               /* basename.bmp, 24-bit BMP */
+  SaveKindRaw = 2,               /* basename.i (text: chroma, width, height), .y, .u, .v planes */
+  SaveKindJpeg = 3               /* basename.jpg, baseline JPEG (JFIF) */
+};
+
 ORV_API int orvSaveVideoFrameToFile(VideoFrame* frame, const char* basename, unsigned kind);
 
 #ifdef __cplusplus

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "file_source/chunk_plan.h"
+#include "file_source/container_sniff.h"
 #include "file_source/content_stamp.h"
 #include "file_source/start_code_scan.h"
 #include "file_source/stream_survey.h"
@@ -77,6 +78,9 @@ struct FileSource {
   StreamBytes bytes;
   StartCodeMap map;
   StreamSurvey survey;
+  Container container = Container::kElementary;
+  uint64_t firstSequenceHeader = 0;
+  uint64_t sequenceEnd = 0;
 
   // Reading: byte 0 of the current chunk is stream byte chunkStart; the next
   // read begins at nextRead. A chunk part-way through the buffer-growth
@@ -357,6 +361,16 @@ int Finish(std::unique_ptr<FileSource> s, StreamSource** out) {
   if (s->bytes.size() > kMaxStreamSize) return ErrSourceUnsupported;
   s->map = FindStartCodes(s->bytes.data(), s->bytes.size());
   s->survey = SurveyStream(s->bytes.data(), s->bytes.size(), s->map);
+  s->container = SniffContainer(s->bytes.data(), s->bytes.size(), s->map);
+  s->firstSequenceHeader = s->sequenceEnd = s->bytes.size();
+  for (size_t i = 0; i < s->map.size(); ++i) {
+    if (s->firstSequenceHeader == s->bytes.size()) {
+      if (s->map.codes[i] == CodeSequenceHeader) s->firstSequenceHeader = s->map.offsets[i];
+    } else if (s->map.codes[i] == CodeSequenceEnd) {
+      s->sequenceEnd = s->map.offsets[i];
+      break;
+    }
+  }
 
   StreamSource& t = s->shell.table;
   t.read = Read;
@@ -448,6 +462,9 @@ int GetFileSourceFacts(const StreamSource* source, FileSourceFacts* facts) {
   facts->droppedEntries = s->droppedEntries;
   facts->connected = s->connected ? 1 : 0;
   facts->decoderId = s->decoderId;
+  facts->container = static_cast<int>(s->container);
+  facts->firstSequenceHeader = s->firstSequenceHeader;
+  facts->sequenceEnd = s->sequenceEnd;
   return 0;
 }
 

@@ -80,6 +80,12 @@ struct FileSourceFacts {
   uint64_t droppedEntries;   // start codes left out of chunk lists so far (over-long chunks)
   int connected;             // 1 while a stream is connected
   int decoderId;             // the id of the last connect, 0 before any
+  int container;             // what the bytes look like: 0 elementary stream, 1 transport, 2 program stream
+  uint64_t firstSequenceHeader;  // stream byte of the first sequence header start code, size when none
+  // Stream byte of the first sequence end code after the first sequence
+  // header, size when none. The decoder ends the stream there: the bytes
+  // from sequenceEnd + 4 on are never decoded.
+  uint64_t sequenceEnd;
 };
 
 // ErrInvalidArgument when `source` is not one of these sources or `facts` is NULL.

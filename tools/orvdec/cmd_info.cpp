@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "file_source/file_source.h"
 #include "orvdec/commands.h"
 #include "orvdec/header_walk.h"
 #include "orvdec/info_output.h"
+#include "orvdec/input.h"
+#include "orvdec/usage_errors.h"
 #include "orvvid.h"
 
 namespace orvdec {
@@ -47,7 +48,15 @@ int PrintStream(const InfoOptions& options, VideoStream* stream) {
 
   std::printf("file:          %s\n", path);
   PrintSummaryText(stdout, walk.summary);
-  std::printf("frames:        %d%s\n", info.frameCount, info.indexEntryCount > 0 ? "" : " (estimate)");
+  // Without an index the count is estimated from size and bit rate, which
+  // says nothing when the bit rate is the variable-rate marker.
+  if (info.indexEntryCount > 0) {
+    std::printf("frames:        %d\n", info.frameCount);
+  } else if (info.frameCount <= 0 || IsVariableBitRate(walk.summary.bitRate)) {
+    std::printf("frames:        unknown (no index, and no bit rate to estimate from)\n");
+  } else {
+    std::printf("frames:        %d (estimate)\n", info.frameCount);
+  }
   std::printf("index entries: %d\n", info.indexEntryCount);
   std::printf("decoder id:    %d\n", decoderId);
   for (const HeaderLine& line : walk.headers) PrintHeaderText(stdout, line);
@@ -57,39 +66,31 @@ int PrintStream(const InfoOptions& options, VideoStream* stream) {
 }  // namespace
 
 int RunInfo(int argc, char** argv) {
+  constexpr char kCommand[] = "info";
   InfoOptions options;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--headers") == 0) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+      return PrintHelp(stdout, kCommand);
+    } else if (std::strcmp(arg, "--headers") == 0) {
       options.headers = true;
-    } else if (std::strcmp(argv[i], "--json") == 0) {
+    } else if (std::strcmp(arg, "--json") == 0) {
       options.json = true;
-    } else if (argv[i][0] != '-' && options.path == nullptr) {
-      options.path = argv[i];
+    } else if (arg[0] == '-' && arg[1] != '\0') {
+      return UnknownOption(kCommand, arg);
+    } else if (options.path == nullptr) {
+      options.path = arg;
     } else {
-      options.path = nullptr;
-      break;
+      return UsageProblem(kCommand, "more than one input file");
     }
   }
-  if (options.path == nullptr) {
-    std::fprintf(stderr, "usage: orvdec info [--headers] [--json] FILE\n");
-    return 2;
-  }
-  const char* path = options.path;
-  StreamSource* source = nullptr;
-  int result = orv_tools::OpenFileSource(path, &source);
-  if (result != 0) return ReportFailure(path, result);
-
-  VideoStream* stream = nullptr;
-  result = orvCreateVideoStream(&stream, source);
-  int status = 0;
-  if (result < 0) {
-    status = ReportFailure("creating the stream", result);
-  } else {
-    status = PrintStream(options, stream);
-    result = orvDestroyVideoStream(stream);
-    if (result != 0 && status == 0) status = ReportFailure("destroying the stream", result);
-  }
-  orv_tools::CloseFileSource(source);
+  if (options.path == nullptr) return UsageProblem(kCommand, "no input file");
+  Input input;
+  if (OpenInput(options.path, &input) != 0) return 1;
+  const int status = PrintStream(options, input.stream);
+  const int result = orvDestroyVideoStream(input.stream);
+  input.stream = nullptr;
+  if (result != 0 && status == 0) return ReportFailure("destroying the stream", result);
   return status;
 }
 

@@ -6,30 +6,43 @@
 #include <filesystem>
 #include <strings.h>
 
+#include "orvdec/commands.h"
+#include "orvdec/safe_output.h"
+#include "orvdec/usage_errors.h"
+
 namespace orvdec {
 namespace {
 
-constexpr uint32_t FourCC(char a, char b, char c, char d) {
-  return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
-}
-
-constexpr uint32_t kYuy2 = FourCC('Y', 'U', 'Y', '2');
-constexpr uint32_t kUyvy = FourCC('U', 'Y', 'V', 'Y');
-constexpr uint32_t kYv12 = FourCC('Y', 'V', '1', '2');
-constexpr uint32_t kYvu9 = FourCC('Y', 'V', 'U', '9');
+constexpr uint32_t kYuy2 = FormatYuy2;
+constexpr uint32_t kUyvy = FormatUyvy;
+constexpr uint32_t kYv12 = FormatYv12;
+constexpr uint32_t kYvu9 = FormatYvu9;
 
 struct NamedFormat {
   const char* name;
   uint32_t format;
 };
-constexpr NamedFormat kFormats[] = {{"15", 15},     {"16", 16},     {"24", 24},     {"32", 32},
-                                    {"yuy2", kYuy2}, {"uyvy", kUyvy}, {"yv12", kYv12}, {"yvu9", kYvu9}};
+constexpr NamedFormat kFormats[] = {{"15", FormatRgb15}, {"16", FormatRgb16}, {"24", FormatRgb24},
+                                    {"32", FormatRgb32}, {"yuy2", kYuy2},        {"uyvy", kUyvy},
+                                    {"yv12", kYv12},     {"yvu9", kYvu9}};
+constexpr char kFormatNames[] = "15, 16, 24, 32, yuy2, uyvy, yv12, yvu9";
 
 struct NamedKind {
   const char* name;
   unsigned kind;
 };
-constexpr NamedKind kKinds[] = {{"bmp", 1}, {"raw", 2}, {"jpeg", 3}, {"jpg", 3}};
+constexpr NamedKind kKinds[] = {{"bmp", SaveKindBmp}, {"raw", SaveKindRaw}, {"jpeg", SaveKindJpeg}, {"jpg", SaveKindJpeg}};
+constexpr char kKindNames[] = "bmp, raw, jpeg";
+
+// The files one save writes, by kind.
+std::vector<const char*> Suffixes(unsigned kind) {
+  switch (kind) {
+    case SaveKindBmp: return {".bmp"};
+    case SaveKindRaw: return {".i", ".y", ".u", ".v"};
+    case SaveKindJpeg: return {".jpg"};
+    default: return {};
+  }
+}
 
 int64_t RoundUp(int64_t v, int64_t to) { return (v + to - 1) / to * to; }
 
@@ -45,23 +58,27 @@ int ParseFrameOutputOption(int argc, char** argv, int i, FrameOutputOptions* opt
     return 1;
   }
   if (std::strcmp(arg, "--save") == 0) {
-    if (i + 2 >= argc) {
-      std::fprintf(stderr, "orvdec: --save needs a kind (bmp, raw, jpeg) and a directory\n");
+    if (i + 1 >= argc) {
+      MissingValue("decode", "--save", "a kind (bmp, raw, jpeg) and a directory");
       return -1;
     }
     for (const NamedKind& k : kKinds) {
       if (strcasecmp(argv[i + 1], k.name) == 0) {
+        if (i + 2 >= argc || argv[i + 2][0] == '\0') {
+          MissingValue("decode", "--save KIND", "a directory after the kind");
+          return -1;
+        }
         options->saveKind = k.kind;
         options->saveDirectory = argv[i + 2];
         return 3;
       }
     }
-    std::fprintf(stderr, "orvdec: --save: unknown kind '%s' (bmp, raw, jpeg)\n", argv[i + 1]);
+    BadValue("decode", "--save", argv[i + 1], kKindNames);
     return -1;
   }
   if (std::strcmp(arg, "--convert") == 0) {
     if (i + 1 >= argc) {
-      std::fprintf(stderr, "orvdec: --convert needs a format\n");
+      MissingValue("decode", "--convert", kFormatNames);
       return -1;
     }
     for (const NamedFormat& f : kFormats) {
@@ -70,8 +87,7 @@ int ParseFrameOutputOption(int argc, char** argv, int i, FrameOutputOptions* opt
         return 2;
       }
     }
-    std::fprintf(stderr, "orvdec: --convert: unknown format '%s' (15, 16, 24, 32, yuy2, uyvy, yv12, yvu9)\n",
-                 argv[i + 1]);
+    BadValue("decode", "--convert", argv[i + 1], kFormatNames);
     return -1;
   }
   return 0;
@@ -88,25 +104,45 @@ int PrepareFrameOutput(const FrameOutputOptions& options) {
   return 0;
 }
 
-int SaveFrame(const FrameOutputOptions& options, VideoFrame* frame) {
-  if (options.saveKind == 0) return 0;
+int SaveFrame(const FrameOutputOptions& options, VideoFrame* frame, int number, const Input& input) {
+  if (options.saveKind == SaveKindNone) return 0;
   char name[16];
-  std::snprintf(name, sizeof name, "%06d", frame->displayNumber);
+  std::snprintf(name, sizeof name, "%06d", number);
   const std::string base = (std::filesystem::path(options.saveDirectory) / name).string();
-  return orvSaveVideoFrameToFile(frame, base.c_str(), options.saveKind);
+  const std::vector<const char*> suffixes = Suffixes(options.saveKind);
+  for (const char* suffix : suffixes) {
+    if (IsInputFile(input, (base + suffix).c_str())) return RefuseInputAsOutput("--save file", (base + suffix).c_str());
+  }
+  // The library writes base + suffix; it writes under a temporary base first.
+  const std::string marker = TemporaryNameBeside(base);
+  if (marker.empty()) {
+    std::fprintf(stderr, "orvdec: --save: cannot create files in %s\n", options.saveDirectory.c_str());
+    return 1;
+  }
+  const int result = orvSaveVideoFrameToFile(frame, marker.c_str(), options.saveKind);
+  int status = result == 0 ? 0 : ReportFailure(("--save " + base).c_str(), result);
+  for (const char* suffix : suffixes) {
+    if (status == 0) {
+      status = ReplaceFile(marker + suffix, base + suffix, input);
+    } else {
+      std::remove((marker + suffix).c_str());
+    }
+  }
+  std::remove(marker.c_str());
+  return status;
 }
 
 int ConvertFrame(const FrameOutputOptions& options, VideoFrame* frame, std::vector<uint8_t>* out) {
   const int64_t w = frame->luma.width, h = frame->luma.height;
-  const int flags = 7 | (options.rgbOrder ? 8 : 0);
+  const int flags = ConvertFlagYCbCr | (options.rgbOrder ? ConvertFlagRgbOrder : 0);
   const uint32_t format = uint32_t(options.convertFormat);
   const bool planar = format == kYv12 || format == kYvu9;
   int64_t rowBytes;  // bytes of one output row of the first plane
   switch (format) {
-    case 15:
-    case 16: rowBytes = 2 * w; break;
-    case 24: rowBytes = 3 * w; break;
-    case 32: rowBytes = 4 * w; break;
+    case FormatRgb15:
+    case FormatRgb16: rowBytes = 2 * w; break;
+    case FormatRgb24: rowBytes = 3 * w; break;
+    case FormatRgb32: rowBytes = 4 * w; break;
     case kYuy2:
     case kUyvy: rowBytes = 4 * ((w + 1) / 2); break;
     default: rowBytes = w; break;

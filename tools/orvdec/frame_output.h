@@ -7,28 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "orvdec/input.h"
 #include "orvvid.h"
 
 namespace orvdec {
 
 struct FrameOutputOptions {
-  unsigned saveKind = 0;  // 0 none, 1 BMP, 2 raw planes, 3 JPEG (the library's kinds)
+  unsigned saveKind = SaveKindNone;
   std::string saveDirectory;
-  int convertFormat = 0;  // 0: planar YUV; else 15, 16, 24, 32 or a FourCC
+  int convertFormat = 0;  // 0: planar YUV; else one of the library's Format values
   bool rgbOrder = false;  // --rgb-order: red first (RGB formats only)
 };
 
 // Parses --save KIND DIR, --convert FORMAT or --rgb-order at argv[i].
 // Returns the arguments taken, 0 when argv[i] is none of them, or -1 for a
-// missing or unknown value (a message has been printed).
+// missing or unknown value (a one-line message has been printed).
 int ParseFrameOutputOption(int argc, char** argv, int i, FrameOutputOptions* options);
 
 // Creates the save directory when needed; 0, or 1 after a message.
 int PrepareFrameOutput(const FrameOutputOptions& options);
 
-// With --save: saves the frame as DIR/NNNNNN.EXT, NNNNNN its display number
-// (raw planes: .i, .y, .u, .v). 0 or the library's code.
-int SaveFrame(const FrameOutputOptions& options, VideoFrame* frame);
+// With --save: saves the frame as DIR/NNNNNN.EXT (raw planes: .i, .y, .u,
+// .v), NNNNNN the given number. Each file is written under a temporary name
+// and renamed into place, so a failed save leaves an earlier file as it
+// was; a name that is the input file is refused. 0, or 1 after a message.
+int SaveFrame(const FrameOutputOptions& options, VideoFrame* frame, int number, const Input& input);
 
 // With --convert: the frame's converted pixels, rows packed without padding:
 //   15, 16, 24, 32   H rows of W pixels (2, 2, 3, 4 bytes each);

@@ -85,6 +85,8 @@ void PrintHeaderArray(FILE* to, const char* key, const HeaderWalk& walk, HeaderL
 
 }  // namespace
 
+bool IsVariableBitRate(uint32_t bitRate) { return bitRate == 0x3FFFFu * 400u; }
+
 const char* ChromaText(int chromaFormat) {
   switch (chromaFormat) {
     case 1: return "4:2:0";
@@ -108,7 +110,11 @@ void PrintSummaryText(FILE* to, const SequenceSummary& s) {
   std::fprintf(to, "coded size:    %ux%u\n", s.width, s.height);
   std::fprintf(to, "chroma format: %d (%s)\n", s.chromaFormat, ChromaText(s.chromaFormat));
   std::fprintf(to, "frame rate:    %.3f (frame_rate_code %d)\n", s.frameRate, s.frameRateCode);
-  std::fprintf(to, "bit rate:      %u\n", s.bitRate);
+  if (IsVariableBitRate(s.bitRate)) {
+    std::fprintf(to, "bit rate:      variable (bit_rate field 0x3FFFF)\n");
+  } else {
+    std::fprintf(to, "bit rate:      %u\n", s.bitRate);
+  }
   if (s.profileAndLevel >= 0) {
     std::fprintf(to, "profile/level: %s@%s (%d)\n", ProfileName(s.profileAndLevel), LevelName(s.profileAndLevel),
                  s.profileAndLevel);

@@ -12,6 +12,10 @@ namespace orvdec {
 const char* ChromaText(int chromaFormat);
 const char* ChromaJson(int chromaFormat);
 
+// The sequence header's bit_rate field all ones (0x3FFFF x 400 bit/s, no
+// extension bits): the marker of a variable bit rate.
+bool IsVariableBitRate(uint32_t bitRate);
+
 // The summary lines (stream type .. progressive sequence).
 void PrintSummaryText(FILE* to, const SequenceSummary& summary);
 

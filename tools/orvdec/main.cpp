@@ -3,44 +3,58 @@
 //   orvdec info [--headers] [--json] FILE    the stream's sequence and headers
 //   orvdec decode FILE [options]             every frame as planar YUV or md5 lines
 //   orvdec index FILE -o FILE.vidx           the stream's index table as an index file
+//   orvdec help [COMMAND], --help, --version
 #include <cstdio>
 #include <cstring>
 
 #include "orvdec/commands.h"
+#include "orvvid.h"
 
 namespace {
 
 struct Command {
   const char* name;
   int (*run)(int argc, char** argv);
-  const char* usage;
 };
 
 constexpr Command kCommands[] = {
-    {"info", orvdec::RunInfo, "info [--headers] [--json] FILE    print the stream's sequence (and every header)"},
-    {"decode", orvdec::RunDecode,
-     "decode FILE [-o OUT.yuv | -o -] [--threads N] [--precision 1|2] [--reduce R] [--stream-order]\n"
-     "              [--frames N] [--md5] [--progress] [--save bmp|raw|jpeg DIR] [--convert FORMAT [--rgb-order]]\n"
-     "              [--index FILE.vidx] [--seek-frame N | --seek-rate R | --seek-time S]\n"
-     "              decode to planar YUV (or converted pixels), per-frame md5 lines, saved frame files,\n"
-     "              from a frame number, rate or time"},
-    {"index", orvdec::RunIndex, "index FILE -o FILE.vidx    scan the stream and write its index file"},
+    {"info", orvdec::RunInfo},
+    {"decode", orvdec::RunDecode},
+    {"index", orvdec::RunIndex},
 };
 
-int Usage(FILE* to) {
-  std::fprintf(to, "usage: orvdec COMMAND ARGS\ncommands:\n");
-  for (const Command& c : kCommands) std::fprintf(to, "  %s\n", c.usage);
-  return to == stdout ? 0 : 2;
+int PrintVersion() {
+  const VideoLibraryVersion* version = nullptr;
+  if (orvGetVideoLibraryVersion(&version) != 0 || version == nullptr) return 1;
+  std::printf("orvdec, orvvid library version %d.%d (%s, build date %s)\n", version->version, version->revision,
+              version->code, version->buildDate);
+  return 0;
+}
+
+// stdout must have taken what was printed (e.g. not > /dev/full).
+// A command that failed has said why already.
+int Flushed(int status) {
+  if (status == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    std::fprintf(stderr, "orvdec: standard output: write failed\n");
+    return 1;
+  }
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage(stderr);
-  if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) return Usage(stdout);
-  for (const Command& c : kCommands) {
-    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+  if (argc < 2) {
+    std::fprintf(stderr, "orvdec: no command (info, decode, index); orvdec --help explains them\n");
+    return 2;
   }
-  std::fprintf(stderr, "orvdec: unknown command '%s'\n", argv[1]);
-  return Usage(stderr);
+  const char* first = argv[1];
+  if (std::strcmp(first, "-h") == 0 || std::strcmp(first, "--help") == 0) return Flushed(orvdec::PrintHelp(stdout, nullptr));
+  if (std::strcmp(first, "help") == 0) return Flushed(orvdec::PrintHelp(stdout, argc > 2 ? argv[2] : nullptr));
+  if (std::strcmp(first, "--version") == 0 || std::strcmp(first, "version") == 0) return Flushed(PrintVersion());
+  for (const Command& c : kCommands) {
+    if (std::strcmp(first, c.name) == 0) return Flushed(c.run(argc - 1, argv + 1));
+  }
+  std::fprintf(stderr, "orvdec: unknown command '%s' (info, decode, index); orvdec --help explains them\n", first);
+  return 2;
 }

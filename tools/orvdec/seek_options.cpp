@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "orvdec/commands.h"
+#include "orvdec/usage_errors.h"
 
 namespace orvdec {
 
@@ -13,28 +14,9 @@ const char kSeekUsage[] = "[--index FILE.vidx] [--seek-frame N | --seek-rate R |
 
 namespace {
 
-bool ParseDouble(const char* text, double* out) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (*end != '\0' || !std::isfinite(value)) return false;
-  *out = value;
-  return true;
-}
-
-bool ParseFrame(const char* text, long* out) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 1 || value > 0x7FFFFFFF) return false;
-  *out = value;
-  return true;
-}
-
-int BadValue(const char* option) {
-  std::fprintf(stderr, "orvdec: %s: missing or bad value\n", option);
-  return -1;
-}
+const char kFrameRange[] = "a display frame number, 1 to 2147483647";
+const char kRateRange[] = "a share of the stream, 0.0 to 1.0";
+const char kTimeRange[] = "seconds, a number >= 0";
 
 }  // namespace
 
@@ -42,7 +24,10 @@ int ParseSeekOption(int argc, char** argv, int i, SeekOptions* options) {
   const char* arg = argv[i];
   const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
   if (std::strcmp(arg, "--index") == 0) {
-    if (value == nullptr || *value == '\0') return BadValue(arg);
+    if (value == nullptr || *value == '\0') {
+      MissingValue("decode", arg, "an index file written by orvdec index");
+      return -1;
+    }
     options->indexPath = value;
     return 2;
   }
@@ -52,11 +37,21 @@ int ParseSeekOption(int argc, char** argv, int i, SeekOptions* options) {
   if (std::strcmp(arg, "--seek-time") == 0) kind = 3;
   if (kind == 0) return 0;
   if (options->kind != 0) {
-    std::fprintf(stderr, "orvdec: only one of --seek-frame, --seek-rate, --seek-time\n");
+    UsageProblem("decode", "only one of --seek-frame, --seek-rate, --seek-time");
     return -1;
   }
-  const bool parsed = kind == 1 ? ParseFrame(value, &options->frame) : ParseDouble(value, &options->value);
-  if (!parsed) return BadValue(arg);
+  const char* allowed = kind == 1 ? kFrameRange : kind == 2 ? kRateRange : kTimeRange;
+  if (value == nullptr) {
+    MissingValue("decode", arg, allowed);
+    return -1;
+  }
+  const bool parsed = kind == 1   ? ParseLong(value, 1, 0x7FFFFFFF, &options->frame)
+                      : kind == 2 ? ParseFinite(value, 0.0, 1.0, &options->value)
+                                  : ParseFinite(value, 0.0, 1e9, &options->value);
+  if (!parsed) {
+    BadValue("decode", arg, value, allowed);
+    return -1;
+  }
   options->kind = kind;
   return 2;
 }
@@ -67,13 +62,16 @@ int ApplySeekOptions(const SeekOptions& options, VideoStream* stream, VideoFrame
   if (options.indexPath != nullptr && (result = orvReadVideoIndexTable(stream, options.indexPath)) != 0) {
     return ReportFailure(options.indexPath, result);
   }
+  // Every seek goes through an index table, so that the frame found carries
+  // the numbers and time of a decode from the start (without one the library
+  // numbers a rate or time seek from its estimate).
+  if (options.kind != 0 && orvIsVideoStreamIndexed(stream) != 0 && (result = orvCreateVideoIndexTable(stream)) != 0) {
+    return ReportFailure("index scan", result);
+  }
   switch (options.kind) {
     case 0:
       return 0;
     case 1:
-      if (orvIsVideoStreamIndexed(stream) != 0 && (result = orvCreateVideoIndexTable(stream)) != 0) {
-        return ReportFailure("index scan", result);
-      }
       result = orvSetVideoFrameNumber(stream, int(options.frame));
       break;
     case 2:

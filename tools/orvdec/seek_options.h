@@ -1,10 +1,10 @@
 // Where orvdec decode starts: --seek-frame N, --seek-rate R, --seek-time S,
 // and --index FILE.vidx (an index file read before decoding).
 //
-// A jump by frame number needs an index table: without --index one is built
-// by a scan of the stream first. A rate or a time positions exactly with an
-// index; without one the source seeks and decoding resumes on the next I
-// picture, numbered from the library's estimate.
+// Every seek goes through an index table: without --index one is built by a
+// scan of the stream first, so the frame a seek lands on carries its exact
+// display number and time (without an index the library would number a
+// rate or time seek from its frame-count estimate).
 #pragma once
 
 #include "orvvid.h"
