@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what building, testing and the reference checks need (Debian 12, as root).
+# install-deps.sh [PACKAGE...]: installs what building, testing and the
+# reference checks need (Debian 12, as root), or only the packages named.
 set -euo pipefail
 PKGS=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev ffmpeg libjpeg-turbo-progs imagemagick python3-pil)
+[ $# -gt 0 ] && PKGS=("$@")
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
