@@ -171,7 +171,9 @@ struct Totals {
 long ExpectedFrames(const DecodeOptions& options, const Input& input, const VideoFrame* first) {
   const orv_tools::FileSourceFacts& facts = input.facts;
   long total = 0;
-  if (facts.frames > 0 && facts.sequenceEnd >= facts.size) {
+  // Frames after a sequence end code are not decoded, so the count holds
+  // only for a stream that ends with (or without) its end code.
+  if (facts.frames > 0 && (facts.sequenceEnd >= facts.size || facts.sequenceEnd + 4 == facts.size)) {
     total = long(facts.frames);
     if (first != nullptr && options.seek.kind != 0 && !options.streamOrder) total -= first->displayNumber - 1;
     if (total < 0) total = 0;
