@@ -91,7 +91,12 @@ enum {
   StreamStateDataEnded = 5     /* the source's data ended inside a picture */
 };
 
-/* What orvGetVideoStreamInfo reports. */
+/* What orvGetVideoStreamInfo reports. With an index table the fields are
+ * the index's. Without one they are the headers decoded so far: until a
+ * call has decoded the first sequence header (orvGetNextVideoFrame and the
+ * other decoding, stepping and positioning calls) streamType, width,
+ * height, chromaFormat, bitRate and frameCount are 0 and frameRate is 30.0;
+ * orvCreateVideoStream decodes nothing. */
 typedef struct StreamInfo {
   int32_t streamType;          /* 1 MPEG-1, 2 MPEG-2, 0 before the first sequence header */
   int32_t width;               /* coded picture width */
@@ -173,7 +178,25 @@ typedef struct StreamPosition {
  * up to and including the next picture start code, which is the last entry
  * of its list; the first chunk holds everything before the first picture and
  * the last may end with the sequence end code. Each slice's data is followed
- * in data by a start-code prefix. */
+ * in data by a start-code prefix (the next start code, or at least 23 zero
+ * bits after the last slice of the stream): a slice ends there and no
+ * length is checked.
+ *
+ * What a read must leave in the record when it succeeds (a record that
+ * breaks a rule is not used and ends the stream, as an empty read does):
+ *   - offsets strictly ascending and each below the chunk's byte count;
+ *     count at most ChunkMaxStartCodes;
+ *   - the slices of the chunk's picture contiguous in the list: sliceCount
+ *     entries from firstSlice on, each a slice code (0x101..0x1AF), and
+ *     lastSlice = firstSlice + sliceCount - 1;
+ *   - a chunk without slices (the first chunk, headers only, the end):
+ *     sliceCount 0; firstSlice and lastSlice are then not read (write 0 and
+ *     -1);
+ *   - data and capacity as the library set them, unless the source supplies
+ *     the buffer (PropExternalBuffer non-zero: data then points to the
+ *     source's bytes and capacity gives their room);
+ *   - time: exactly -1.0 when the source has no time for the picture.
+ * cursor is the library's and need not be written. */
 typedef struct ChunkBuffer {
   uint32_t codes[ChunkMaxStartCodes];   /* 0x100 + start-code byte, in stream order */
   uint32_t offsets[ChunkMaxStartCodes]; /* byte offset in data of each start code's first 0x00 */
@@ -192,23 +215,116 @@ typedef struct ChunkBuffer {
  * the table's own address first (embed the table at the start of a larger
  * record to reach the host's state); all but getInfo and connect get the
  * decoder id that connect wrote as their second argument. Reserved slots are
- * never called. */
+ * never called. The table must outlive the stream; one table serves one
+ * stream at a time (it holds that stream's read position).
+ *
+ * Required: read, getInfo, getProperty, setProperty and connect;
+ * orvCreateVideoStream answers ErrInvalidArgument when one is NULL.
+ * Optional (NULL allowed): getPosition, seekPosition, getRelativePosition,
+ * seekRelative, seekTime. A call that needs a missing one gets
+ * ErrNotSupported from it: the positioning calls and the index scans that
+ * need a seek fail with it, frame positions (startPosition, outputPosition)
+ * read 0.0, and index entries record zero positions; a host without seeks
+ * can still decode from the start.
+ *
+ * Which calls use which callbacks:
+ *   orvCreateVideoStream      getInfo (twice: the test, then the stream
+ *                             list), connect(SourceConnect),
+ *                             getProperty(PropExternalBuffer),
+ *                             setProperty(PropVideoStreamId)
+ *   orvDisconnectVideoStream, orvDestroyVideoStream
+ *                             connect(SourceDisconnect)
+ *   orvConnectVideoStream     connect(SourceConnect)
+ *   orvTestVideoStream        getInfo, with the host's record
+ *   orvGetVideoStreamInfo     getProperty(PropStreamSize) for the
+ *                             frame-count estimate without an index
+ *   decoding and stepping     read; getRelativePosition for each frame's
+ *                             startPosition and outputPosition; getPosition
+ *                             for the bit positions of EventBlocks (only
+ *                             while a user callback is installed)
+ *   every seek                setProperty(PropVideoBitRate) first (its
+ *                             result is not used), then one of the seeks
+ *   orvCreateVideoIndexTable(Edit), orvCountVideoFrames, a jump before the
+ *   first index entry         seekRelative with 0.0 (back to the start),
+ *                             then read; the index scan also calls
+ *                             getPosition for each entry's headers, and
+ *                             orvCreateVideoIndexTable returns to where the
+ *                             stream stood with getPosition / seekPosition
+ *   orvSetVideoFrameNumber(Edit), orvGetPrevVideoFrame (without a frame
+ *   buffer), indexed rate and time positions
+ *                             seekPosition to the recorded headers
+ *   orvSetRateVideoPosition, orvSetTimeVideoPosition without an index
+ *                             seekRelative / seekTime, and getInfo and
+ *                             getProperty(PropStreamSize, PropStreamBitRate)
+ *                             for the estimate that numbers the frames
+ *   orvSetAbsVideoPosition    seekPosition; orvGetAbsVideoPosition
+ *                             getPosition
+ *   orvReadVideoIndexTable, orvWriteVideoIndexTable
+ *                             getProperty(PropStreamSize, PropSourceStamp)
+ *   orvSetActiveVideoLayer / orvGetActiveVideoLayer
+ *                             setProperty / getProperty(PropVideoStreamId)
+ *
+ * Threads: the callbacks are called on the thread of the library call that
+ * needs them, with one exception: with more than one thread
+ * (orvSetVideoSP_Threads) and a user callback installed, getPosition is
+ * called from the worker threads, several at once, while a picture is
+ * decoded. It must then only read state; read and the seeks, which change
+ * the state, are called between pictures on the caller's thread. */
 struct StreamSource {
   void (*reserved0)(void);
-  /* Fill the next chunk; *bytes (preset to 0) gets its length, -1 at the end
-   * of the data. ErrBufferTooSmall asks for a larger buffer: the source keeps
-   * chunk->filled bytes and appends to them on the next call. */
+  /* Fill the next chunk (see ChunkBuffer) and write its length to *bytes
+   * (preset to 0). The result is ignored except for ErrBufferTooSmall;
+   * *bytes decides:
+   *   > 0  the chunk is in data (at most chunk->capacity bytes);
+   *   -1   the end of the data: the library call answers ErrEndOfData and
+   *        the stream stays resumable (the next call reads again); when the
+   *        next call finds no data either, the stream ends and hands out
+   *        the frames it still holds, then ErrNoFrame;
+   *   0    (or a record that breaks the ChunkBuffer rules): the stream
+   *        ends at once, the frames still held are handed out.
+   * A chunk larger than capacity: write what fits (capacity - filled bytes
+   * at most) after the chunk->filled bytes already there, put that count
+   * in *bytes and return ErrBufferTooSmall. The library then doubles its
+   * buffer (1 MiB at first, never beyond 4 MiB), sets chunk->filled to the
+   * bytes it holds and calls read again with *bytes preset to 0; the source
+   * appends the rest (or as much as fits, with ErrBufferTooSmall again) and
+   * writes the start-code list with the final answer, offsets counted from
+   * the start of data. A source still answering ErrBufferTooSmall at 4 MiB,
+   * or at all with PropExternalBuffer set, ends the stream. chunk->filled is
+   * 0 on every ordinary read. */
   int (*read)(StreamSource* self, int decoderId, ChunkBuffer* chunk, int* bytes);
+  /* 0 and the record filled (see StreamSourceInfo); the stream list only
+   * when info->entryCapacity is non-zero. */
   int (*getInfo)(StreamSource* self, StreamSourceInfo* info);
-  /* The source position of byte byteOffset of the current chunk. */
+  /* The source position of byte byteOffset of the current chunk (the chunk
+   * of the last read); seekPosition to it must bring that byte back. May be
+   * called from worker threads (see above). */
   int (*getPosition)(StreamSource* self, int decoderId, int byteOffset, StreamPosition* position);
+  /* Position the source so that the next read delivers a chunk beginning at
+   * exactly that byte: the first listed start code is the one at offset 0
+   * (the library seeks to recorded sequence headers, quantiser-matrix
+   * extensions and picture start codes and reads them from there), and the
+   * chunk runs up to and including the next picture start code (a seek to
+   * a picture start code gives a chunk of that start code alone). */
   int (*seekPosition)(StreamSource* self, int decoderId, const StreamPosition* position);
   /* Where byte byteOffset of the current chunk lies in the stream, 0.0..1.0. */
   int (*getRelativePosition)(StreamSource* self, int decoderId, int byteOffset, double* rate);
+  /* Position the source at that share of the stream. 0.0 must give the
+   * stream start, so the next read is the stream's first chunk. For other
+   * rates the next read may begin anywhere at or after the share (best at a
+   * sequence header, GOP or I picture): the library skips to a sequence
+   * header when it has none yet and resynchronises on the next I picture. */
   int (*seekRelative)(StreamSource* self, int decoderId, const double* rate);
   void (*reserved28)(void);
+  /* Position the source at that time (seconds); the next read as after
+   * seekRelative with a rate other than 0.0. Called only without an
+   * index. */
   int (*seekTime)(StreamSource* self, int decoderId, const double* seconds);
+  /* Write the property's value (see the Prop ids for sizes); negative for
+   * failure. A failed PropExternalBuffer read counts as 0. */
   int (*getProperty)(StreamSource* self, int decoderId, int property, void* value);
+  /* Take the value; negative for failure (a failed PropVideoStreamId at
+   * creation fails the creation; a failed PropVideoBitRate is ignored). */
   int (*setProperty)(StreamSource* self, int decoderId, int property, const void* value);
   void (*reserved44)(void);
   void (*reserved48)(void);
@@ -391,7 +507,10 @@ ORV_API int orvGetVideoSP_Precision(VideoStream* stream, int* precision);
 /* Stream lifecycle and queries                                              */
 /* ------------------------------------------------------------------------ */
 
-/* The source table must outlive the stream. */
+/* The source table must outlive the stream. Creation connects to the source
+ * and reads its information but decodes nothing (see StreamInfo). A
+ * positive result is the source's last property answer handed on; the
+ * stream is usable then too. */
 ORV_API int orvCreateVideoStream(VideoStream** out, StreamSource* source);
 ORV_API int orvConnectVideoStream(VideoStream* stream);
 ORV_API int orvDisconnectVideoStream(VideoStream* stream);
