@@ -95,8 +95,8 @@ enum {
  * the index's. Without one they are the headers decoded so far: until a
  * call has decoded the first sequence header (orvGetNextVideoFrame and the
  * other decoding, stepping and positioning calls) streamType, width,
- * height, chromaFormat, bitRate and frameCount are 0 and frameRate is 30.0;
- * orvCreateVideoStream decodes nothing. */
+ * height, bitRate and frameCount are 0, chromaFormat is 1 and frameRate is
+ * 30.0; orvCreateVideoStream decodes nothing. */
 typedef struct StreamInfo {
   int32_t streamType;          /* 1 MPEG-1, 2 MPEG-2, 0 before the first sequence header */
   int32_t width;               /* coded picture width */
