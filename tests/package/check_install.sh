@@ -36,6 +36,16 @@ check pkg-config-shared "$work/pc_shared" LD_LIBRARY_PATH="$libdir"
 if ldd "$work/pc_static" > /dev/null 2>&1; then echo "FAIL pkg-config-static: linked dynamically"; exit 1; fi
 check pkg-config-static "$work/pc_static"
 
+# The README's example, as written there.
+awk '/^## Using it/ {on = 1} on && /^```c$/ {code = 1; next} code && /^```$/ {exit} code {print}' \
+  "$here/../../README.md" > "$work/decode.c"
+[ -s "$work/decode.c" ] || { echo "FAIL readme: no C example under 'Using it'"; exit 1; }
+# shellcheck disable=SC2046
+"$cc" -std=c99 "$work/decode.c" -o "$work/readme" $(pkg-config --cflags --libs orvvid_filesource)
+readme="$(LD_LIBRARY_PATH="$libdir" "$work/readme" "$stream")"
+[ "$readme" = "30 frames of 352x288" ] || { echo "FAIL readme example: '$readme'"; exit 1; }
+echo "ok   readme example: $readme"
+
 # 2. find_package from a project that enables C only.
 cmake -S "$here" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release > "$work/consumer.log" 2>&1 \
   || { cat "$work/consumer.log"; exit 1; }
