@@ -7,6 +7,9 @@
 // seek): a run that fails on its input leaves every output file as it was.
 // -o FILE is written under a temporary name and renamed when the run has
 // succeeded (safe_output.h); --save files likewise, one by one.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -313,6 +316,12 @@ int RunDecode(int argc, char** argv) {
   if (const int status = ParseOptions(argc, argv, &options); status != 0) return status;
   if (options.help) return PrintHelp(stdout, kCommand);
 
+  // -o /dev/stdout and the like are standard output: the text moves to stderr.
+  struct stat named, standard;
+  if (options.output != nullptr && stat(options.output, &named) == 0 && fstat(STDOUT_FILENO, &standard) == 0 &&
+      named.st_dev == standard.st_dev && named.st_ino == standard.st_ino) {
+    options.output = "-";
+  }
   // Refuse an output that is the input before anything else happens.
   Input input;
   if (OpenInput(options.path, &input) != 0) return 1;

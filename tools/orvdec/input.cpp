@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "orvdec/commands.h"
 
@@ -15,6 +17,7 @@ Input::~Input() {
 
 int OpenInput(const char* path, Input* input) {
   input->path = path;
+  errno = 0;
   struct stat st;
   if (stat(path, &st) == 0) {
     input->device = st.st_dev;
@@ -22,6 +25,11 @@ int OpenInput(const char* path, Input* input) {
     input->identified = true;
   }
   int result = orv_tools::OpenFileSource(path, &input->source);
+  if (result == ErrFileOpen) {
+    const int error = errno;
+    std::fprintf(stderr, "orvdec: %s: cannot open: %s\n", path, std::strerror(error != 0 ? error : EIO));
+    return 1;
+  }
   if (result != 0) return ReportFailure(path, result);
   orv_tools::GetFileSourceFacts(input->source, &input->facts);
   const orv_tools::FileSourceFacts& facts = input->facts;

@@ -68,15 +68,24 @@ OutputFile::~OutputFile() { Abandon(); }
 
 int OutputFile::Open(const char* path, const Input& input) {
   path_ = path;
+  // A symbolic link stays one: the file it names is the one replaced.
+  struct stat link;
+  if (lstat(path, &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* target = realpath(path, nullptr); target != nullptr) {
+      resolved_ = target;
+      std::free(target);
+      path_ = resolved_.c_str();
+    }
+  }
   if (std::strcmp(path, "-") == 0) {
     file_ = stdout;
     return 0;
   }
   if (IsInputFile(input, path)) return RefuseInputAsOutput("-o", path);
-  if (IsSpecialFile(path)) {
-    file_ = std::fopen(path, "wb");
+  if (IsSpecialFile(path_)) {
+    file_ = std::fopen(path_, "wb");
   } else {
-    const int fd = MakeTemporary(path, &temporary_);
+    const int fd = MakeTemporary(path_, &temporary_);
     if (fd >= 0) {
       // mkstemp makes the file 0600; an output gets the usual mode.
       const mode_t mask = umask(0);

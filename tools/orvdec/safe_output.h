@@ -31,7 +31,8 @@ class OutputFile {
   void Abandon();
 
  private:
-  const char* path_ = nullptr;
+  const char* path_ = nullptr;  // the file replaced (a symbolic link's target)
+  std::string resolved_;
   std::string temporary_;  // empty when written directly
   FILE* file_ = nullptr;
 };
