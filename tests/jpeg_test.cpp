@@ -74,7 +74,7 @@ Psnrs Compare(const VideoFrame& f, const std::vector<uint8_t>& decoded) {
 }
 
 std::string SaveJpeg(VideoFrame* f, const std::string& base) {
-  EXPECT_EQ(orvSaveVideoFrameToFile(f, base.c_str(), 3), 0);
+  EXPECT_EQ(orvSaveVideoFrameToFile(f, base.c_str(), SaveKindJpeg), 0);
   return base + ".jpg";
 }
 
@@ -87,7 +87,7 @@ TEST(JpegEncoder, ConcurrentSavesAgree) {
   std::vector<int> results(6, 1);
   for (int i = 0; i < 6; ++i)
     threads.emplace_back([&, i] {
-      results[i] = orvSaveVideoFrameToFile(f.get(), (dir.path + "/t" + std::to_string(i)).c_str(), 3);
+      results[i] = orvSaveVideoFrameToFile(f.get(), (dir.path + "/t" + std::to_string(i)).c_str(), SaveKindJpeg);
     });
   for (auto& t : threads) t.join();
   const std::vector<uint8_t> first = orvtest::ReadFileBytes(dir.path + "/t0.jpg");
@@ -212,8 +212,8 @@ TEST(JpegEncoder, RefusesUnknownChromaFormat) {
   orvtest::TempDir dir;
   for (int cf : {0, 4, -1}) {
     f->chromaFormat = cf;
-    EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), (dir.path + "/x").c_str(), 3), -7);
-    EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), (dir.path + "/x").c_str(), 1), -7);
+    EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), (dir.path + "/x").c_str(), SaveKindJpeg), -7);
+    EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), (dir.path + "/x").c_str(), SaveKindBmp), -7);
   }
   EXPECT_FALSE(orvtest::FileExists(dir.path + "/x.jpg"));
   EXPECT_FALSE(orvtest::FileExists(dir.path + "/x.bmp"));

@@ -317,9 +317,9 @@ TEST(NavigationBusy, EveryPositioningCallMarksTheStreamBusyWhileItRuns) {
       {"absolute", 0, [&] { return orvSetAbsVideoPosition(s, start); }},
       {"frame list", 0, [&] {
          int r = orvSetVideoSP_FrameList(s, list, 2);
-         if (r == 0) r = orvSetVideoWorkMode(s, 2);
+         if (r == 0) r = orvSetVideoWorkMode(s, WorkModeFrameList);
          if (r == 0) r = orvNextVideoFrame(s);
-         if (orvSetVideoWorkMode(s, 0) != 0) r = -1;
+         if (orvSetVideoWorkMode(s, WorkModeNormal) != 0) r = -1;
          return r;
        }},
       // From the middle of the stream on: picture headers but no GOP header.
@@ -413,7 +413,7 @@ TEST(NavigationFrameList, ListStepsJumpAndStepBack) {
   ASSERT_EQ(orvCreateVideoIndexTable(s), 0);
   const int list[] = {10, 20};
   ASSERT_EQ(orvSetVideoSP_FrameList(s, list, 2), 0);
-  ASSERT_EQ(orvSetVideoWorkMode(s, 2), 0);
+  ASSERT_EQ(orvSetVideoWorkMode(s, WorkModeFrameList), 0);
   VideoFrame* frame = nullptr;
   ASSERT_EQ(orvGetNextVideoFrame(s, &frame), 0);
   EXPECT_EQ(FactsOf(*frame), sequential[9]);
@@ -439,7 +439,7 @@ TEST(NavigationFrameList, KeyFrameListsDeliverIPicturesAndMoveOn) {
     const int list[] = {5, 9, 17};
     ASSERT_EQ(orvSetVideoSP_FrameList(s, list, 3), 0);
     ASSERT_EQ(orvSetVideoSP_Flags(s, 1 | 2), 0);  // key frames only; seeks reset the buffer
-    ASSERT_EQ(orvSetVideoWorkMode(s, 2), 0);
+    ASSERT_EQ(orvSetVideoWorkMode(s, WorkModeFrameList), 0);
     VideoFrame* frame = nullptr;
     // The sample's one I picture stands for every entry of the list.
     ASSERT_EQ(orvGetNextVideoFrame(s, &frame), 0) << indexed;

@@ -304,9 +304,9 @@ TEST_F(ParametersTest, ScaleCallbackConflictIsReportedOnceByItsMaker) {
   // The eighth scale keeps its own parser, never the reporting one.
   EXPECT_NE(stream_->parseBlocks, &orv::ParseBlocksAndReport);
 
-  EXPECT_EQ(orvSetVideoSP_FrameTypesToProcess(stream_, 2), 0);
+  EXPECT_EQ(orvSetVideoSP_FrameTypesToProcess(stream_, FrameTypesIP), 0);
   EXPECT_EQ(orvSetVideoSP_Flags(stream_, 1), 0);
-  EXPECT_EQ(orvSetVideoWorkMode(stream_, 1), 0);
+  EXPECT_EQ(orvSetVideoWorkMode(stream_, WorkModeAdjustableSpeed), 0);
   EXPECT_EQ(orvSetVideoSP_Prescan(stream_, 1), 0);
   const int list[] = {1, 2};
   EXPECT_EQ(orvSetVideoSP_FrameList(stream_, list, 2), 0);
@@ -324,7 +324,7 @@ TEST_F(ParametersTest, ScaleCallbackConflictIsReportedOnceByItsMaker) {
     ASSERT_EQ(orvSetVideoUserCallback(stream_, HostCallback, 4), 0);
     EXPECT_EQ(orvSetVideoSP_ReduceCoefficient(stream_, 8), ErrScaleWithCallback);
     EXPECT_EQ(Reduce(stream_), 8);
-    EXPECT_EQ(orvSetVideoSP_FrameTypesToProcess(stream_, 3), 0);
+    EXPECT_EQ(orvSetVideoSP_FrameTypesToProcess(stream_, FrameTypesAll), 0);
   }
 }
 
@@ -389,7 +389,7 @@ TEST_F(ParametersTest, FetchHooksByWorkMode) {
     EXPECT_EQ(stream_->fetchFrameEdit, marker);
     EXPECT_EQ(stream_->fetchFrameBin, marker);
   }
-  ASSERT_EQ(orvSetVideoWorkMode(stream_, 0), 0);
+  ASSERT_EQ(orvSetVideoWorkMode(stream_, WorkModeNormal), 0);
   EXPECT_EQ(stream_->fetchFrame, mode0[0]);
   EXPECT_EQ(stream_->fetchFrameStreamOrder, mode0[1]);
   EXPECT_EQ(stream_->fetchFrameEdit, mode0[2]);
@@ -409,7 +409,7 @@ TEST_F(ParametersTest, ConfigurationRefusedWhileDecodingAndResetsTheSlotPool) {
   stream_->slotPool.busy[1] = stream_->slotPool.busy[3] = 1;
   stream_->slotPool.reserved = 2;
   stream_->slotPool.next = 3;
-  ASSERT_EQ(orvSetVideoSP_FrameTypesToProcess(stream_, 3), 0);
+  ASSERT_EQ(orvSetVideoSP_FrameTypesToProcess(stream_, FrameTypesAll), 0);
   EXPECT_EQ(stream_->slotPool.busy[1] | stream_->slotPool.busy[3], 0u);
   EXPECT_EQ(stream_->slotPool.reserved, -1);
   EXPECT_EQ(stream_->slotPool.next, 0);

@@ -53,7 +53,7 @@ TEST_P(SaveBmp, ReadersSeeTheConvertedPixels) {
   const orvtest::FramePtr f = orvtest::MakeSyntheticFrame(c.width, c.height, c.chromaFormat, 11);
   orvtest::TempDir dir;
   const std::string base = dir.path + "/" + Name(c);
-  ASSERT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), 1), 0);
+  ASSERT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), SaveKindBmp), 0);
   const std::vector<uint8_t> b = orvtest::ReadFileBytes(base + ".bmp");
   const int w2 = (c.width + 1) & ~1, h2 = (c.height + 1) & ~1, rowBytes = (3 * w2 + 3) & ~3;
   ASSERT_EQ(b.size(), size_t(rowBytes) * h2 + 54);
@@ -106,7 +106,7 @@ TEST_P(SaveRaw, FfmpegReadsThePlanes) {
   const orvtest::FramePtr f = orvtest::MakeSyntheticFrame(c.width, c.height, c.chromaFormat, 13);
   orvtest::TempDir dir;
   const std::string base = dir.path + "/" + Name(c);
-  ASSERT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), 2), 0);
+  ASSERT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), SaveKindRaw), 0);
   const std::vector<uint8_t> header = orvtest::ReadFileBytes(base + ".i");
   const char* tag = c.chromaFormat == 1 ? "420" : c.chromaFormat == 2 ? "422" : "444";
   EXPECT_EQ(std::string(header.begin(), header.end()),
@@ -160,20 +160,20 @@ TEST(SaveVideoFrame, ArgumentsAndNames) {
   }
   EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), 4), -7);
   EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), unsigned(-1)), -7);
-  EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), 0), 0);
+  EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), SaveKindNone), 0);
   EXPECT_TRUE(DirEntries(dir.path).empty());
 
   // Each file is the caller's path plus its extension, nothing else.
-  for (unsigned kind : {1u, 2u, 3u}) EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), kind), 0);
+  for (unsigned kind : {SaveKindBmp, SaveKindRaw, SaveKindJpeg}) EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), kind), 0);
   EXPECT_EQ(DirEntries(dir.path),
             (std::vector<std::string>{"a.b.bmp", "a.b.i", "a.b.jpg", "a.b.u", "a.b.v", "a.b.y"}));
 
   // Raw saving of an unknown chroma format: -26, nothing written.
   orvtest::TempDir other;
   f->chromaFormat = 4;
-  EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), (other.path + "/x").c_str(), 2), -26);
+  EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), (other.path + "/x").c_str(), SaveKindRaw), -26);
   f->chromaFormat = 0;
-  EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), (other.path + "/x").c_str(), 2), -26);
+  EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), (other.path + "/x").c_str(), SaveKindRaw), -26);
   EXPECT_TRUE(DirEntries(other.path).empty());
 }
 
@@ -200,7 +200,7 @@ struct FileSizeLimit {
 TEST(SaveVideoFrame, FailedWritesLeaveNoPartialFile) {
   const orvtest::FramePtr f = orvtest::MakeSyntheticFrame(720, 480, 1, 1);
   orvtest::TempDir dir;
-  for (unsigned kind : {1u, 2u, 3u})
+  for (unsigned kind : {SaveKindBmp, SaveKindRaw, SaveKindJpeg})
     EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), (dir.path + "/missing/x").c_str(), kind), -11) << kind;
 
   const std::string base = dir.path + "/x";
@@ -208,13 +208,13 @@ TEST(SaveVideoFrame, FailedWritesLeaveNoPartialFile) {
   ASSERT_TRUE(orvtest::WriteFileBytes(base + ".bmp", old.data(), old.size()));
   {
     FileSizeLimit limit(4096);
-    for (unsigned kind : {1u, 2u, 3u}) EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), kind), -12) << kind;
+    for (unsigned kind : {SaveKindBmp, SaveKindRaw, SaveKindJpeg}) EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), kind), -12) << kind;
   }
   EXPECT_EQ(DirEntries(dir.path), std::vector<std::string>{"x.bmp"});
   const std::vector<uint8_t> kept = orvtest::ReadFileBytes(base + ".bmp");
   EXPECT_EQ(std::string(kept.begin(), kept.end()), old);
   // And without the limit the same saves succeed and replace the old file.
-  for (unsigned kind : {1u, 2u, 3u}) EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), kind), 0);
+  for (unsigned kind : {SaveKindBmp, SaveKindRaw, SaveKindJpeg}) EXPECT_EQ(orvSaveVideoFrameToFile(f.get(), base.c_str(), kind), 0);
   EXPECT_EQ(orvtest::ReadFileBytes(base + ".bmp").size(), 1036854u);
 }
 

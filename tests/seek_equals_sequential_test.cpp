@@ -277,7 +277,7 @@ TEST_P(SeekEqualsSequential, AdjustableSpeedJumpsAndSeeksKeepItsClock) {
   {
     StreamSession session(GetParam());
     ASSERT_TRUE(session.ok());
-    ASSERT_EQ(orvSetVideoWorkMode(session.stream(), 1), 0);
+    ASSERT_EQ(orvSetVideoWorkMode(session.stream(), WorkModeAdjustableSpeed), 0);
     VideoFrame* frame = nullptr;
     while (StepOn(session.stream(), &frame) == 0) times.push_back(frame->time);
     ASSERT_EQ(int(times.size()), Count());
@@ -285,7 +285,7 @@ TEST_P(SeekEqualsSequential, AdjustableSpeedJumpsAndSeeksKeepItsClock) {
   StreamSession session(GetParam());
   ASSERT_TRUE(session.ok());
   VideoStream* stream = session.stream();
-  ASSERT_EQ(orvSetVideoWorkMode(stream, 1), 0);
+  ASSERT_EQ(orvSetVideoWorkMode(stream, WorkModeAdjustableSpeed), 0);
   VideoFrame* frame = nullptr;
   // An unindexed seek to halfway between the last two I pictures.
   const ScannedIndex scanned = Scan();

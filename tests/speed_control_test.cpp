@@ -45,7 +45,7 @@ TEST(SpeedLadder, CommandsAndTheirChecks) {
   EXPECT_EQ(RungOf(s), defaults);
   EXPECT_EQ(orvSetVideoAdjustableSpeed(s, orv::SpeedStepFaster), ErrWrongWorkMode);
   EXPECT_EQ(RungOf(s), defaults);
-  ASSERT_EQ(orvSetVideoWorkMode(s, 1), 0);
+  ASSERT_EQ(orvSetVideoWorkMode(s, WorkModeAdjustableSpeed), 0);
   for (int bad : {0, 7, -1}) {
     EXPECT_EQ(orvSetVideoAdjustableSpeed(s, bad), ErrInvalidArgument);
     EXPECT_EQ(RungOf(s), defaults);
@@ -113,7 +113,7 @@ class SpeedStreams : public ::testing::TestWithParam<std::string> {
   std::vector<FrameFacts> DecodeAtRung(const std::vector<int>& commands) {
     StreamSession session(GetParam());
     VideoStream* s = session.stream();
-    EXPECT_EQ(orvSetVideoWorkMode(s, 1), 0);
+    EXPECT_EQ(orvSetVideoWorkMode(s, WorkModeAdjustableSpeed), 0);
     for (int c : commands) EXPECT_EQ(orvSetVideoAdjustableSpeed(s, c), 0);
     std::vector<FrameFacts> frames;
     double lastTime = -1e9;
