@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "file_source/file_source.h"
+#include "file_source/orvvid_file_source.h"
+#include "support/picture_frames.h"
 #include "orvvid.h"
 #include "support/scripted_source.h"
 #include "support/test_paths.h"
@@ -143,6 +145,43 @@ TEST_F(HostContract, StreamInfoIsEmptyUntilTheFirstSequenceHeaderIsDecoded) {
   EXPECT_EQ(info.height, 288);
   EXPECT_EQ(info.chromaFormat, 1);
   EXPECT_EQ(info.frameRate, 25.0f);
+}
+
+TEST(FileSourceCInterface, OpensElementaryStreamsAndRefusesTheRest) {
+  orvtest::TempDir dir;
+  const std::vector<uint8_t> es = orvtest::ReadFileBytes(orvtest::ProjectData("sample.m2v"));
+  std::vector<uint8_t> ts;
+  for (size_t at = 0; at < 8 * 184; at += 184) {
+    ts.insert(ts.end(), {0x47, 0x41, 0x00, 0x10});
+    ts.insert(ts.end(), es.begin() + ptrdiff_t(at), es.begin() + ptrdiff_t(at + 184));
+  }
+  const uint8_t pack[] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01};
+  std::vector<uint8_t> ps = es;
+  ps.insert(ps.begin(), pack, pack + sizeof pack);
+  const std::vector<uint8_t> headerless(es.begin() + 12, es.end());  // from inside the first sequence header on
+  struct Case {
+    const char* name;
+    const std::vector<uint8_t>* bytes;
+    int result;
+  };
+  const Case cases[] = {{"es.m2v", &es, 0},
+                        {"stream.ts", &ts, ErrSourceUnsupported},
+                        {"stream.vob", &ps, ErrSourceUnsupported},
+                        {"headerless.m2v", &headerless, ErrNoSequenceHeader}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.path + "/" + c.name;
+    ASSERT_TRUE(orvtest::WriteFileBytes(path, c.bytes->data(), c.bytes->size()));
+    StreamSource* source = reinterpret_cast<StreamSource*>(&dir);  // must be overwritten
+    EXPECT_EQ(orvOpenFileSource(path.c_str(), &source), c.result);
+    EXPECT_EQ(source == nullptr, c.result != 0);
+    orvCloseFileSource(source);
+  }
+  StreamSource* source = nullptr;
+  EXPECT_EQ(orvOpenFileSource((dir.path + "/missing.m2v").c_str(), &source), ErrFileOpen);
+  EXPECT_EQ(orvOpenFileSource(nullptr, &source), ErrInvalidArgument);
+  EXPECT_EQ(orvOpenFileSource("x", nullptr), ErrInvalidArgument);
+  orvCloseFileSource(nullptr);
 }
 
 }  // namespace
