@@ -248,6 +248,7 @@ TEST_F(OrvdecCli, BadUsageIsOneLineNamingOptionValueAndAllowedValues) {
       {"decode v.m2v --save bmp", {"--save", "needs a value"}},
       {"decode v.m2v -o", {"-o", "needs a value"}},
       {"decode v.m2v --bogus", {"unknown option", "--bogus"}},
+      {"decode v.m2v --reduce 2 --precision 1", {"--precision 1", "--reduce 1 only"}},
       {"decode", {"no input file"}},
       {"index v.m2v", {"-o"}},
       {"info --json", {"no input file"}},

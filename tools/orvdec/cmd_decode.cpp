@@ -120,6 +120,9 @@ int ParseOptions(int argc, char** argv, DecodeOptions* options) {
     }
   }
   if (options->path == nullptr) return UsageProblem(kCommand, "no input file");
+  if (options->precision == PrecisionFloat && options->reduce > 1) {
+    return UsageProblem(kCommand, "--precision 1 (floating point) works at --reduce 1 only");
+  }
   return 0;
 }
 
