@@ -81,9 +81,13 @@ void RotateBackward(FrameBuffer& fb) {
   fb.holds[0] = lastHolds;
 }
 
+// The ring's copy also says where its picture began (a host's copy keeps its
+// own start position; the ring's frames stand for the decoded ones).
 int WriteSlot(FrameBuffer& fb, int32_t index, const VideoFrame* frame) {
-  const int result = CopyVideoFrame(frame, fb.slots[Position(fb, index)]);
+  VideoFrame* slot = fb.slots[Position(fb, index)];
+  const int result = CopyVideoFrame(frame, slot);
   if (result != 0) return result;
+  slot->startPosition = frame->startPosition;
   fb.holds[Position(fb, index)] = 1;
   return 0;
 }
