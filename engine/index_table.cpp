@@ -26,6 +26,8 @@ T* GrowArray(T* block, int32_t oldCount, int32_t newCount) {
   return grown;
 }
 
+}  // namespace
+
 // Records the position of the start code the reader has just passed.
 StreamPosition StartCodePosition(VideoStream* parser) {
   StreamPosition position{};
@@ -36,8 +38,6 @@ StreamPosition StartCodePosition(VideoStream* parser) {
   if (CallSourceGetPosition(parser->source, parser->decoderId, at, &position) != 0) position = StreamPosition{};
   return position;
 }
-
-}  // namespace
 
 // --- Arrays -------------------------------------------------------------------------
 
@@ -130,7 +130,10 @@ void RecordIndexUnit(IndexTable* table, VideoStream* parser, int code) {
       return;
     case kExtensionStartCode:
       if (!slot || parser->reader == nullptr) return;
-      if (int(PeekBits(parser->reader, 4)) == kQuantMatrixExtensionId) {
+      // The first extension since the last entry (or the sequence header)
+      // is kept: a restart walks from it and meets the later ones too, so
+      // that a partial extension after a full one finds both in force.
+      if (int(PeekBits(parser->reader, 4)) == kQuantMatrixExtensionId && PositionIsZero(table->quantMatrixPos[n])) {
         table->quantMatrixPos[n] = StartCodePosition(parser);
       }
       return;
@@ -159,6 +162,9 @@ int RecordIndexPicture(IndexTable* table, int32_t decodeNumber, int codingType, 
   table->decodeNumber[n] = decodeNumber;
   table->time[n] = time;
   if (n >= 1 && PositionIsZero(table->seqHeaderPos[n])) table->seqHeaderPos[n] = table->seqHeaderPos[n - 1];
+  // Matrices stay in force until the next sequence header: an entry without
+  // an extension of its own carries the one of the entry before.
+  if (n >= 1 && PositionIsZero(table->quantMatrixPos[n])) table->quantMatrixPos[n] = table->quantMatrixPos[n - 1];
   // An extension that came before the sequence header in force was reset by it.
   if (PositionSum(table->quantMatrixPos[n]) < PositionSum(table->seqHeaderPos[n])) {
     table->quantMatrixPos[n] = StreamPosition{};

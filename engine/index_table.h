@@ -37,6 +37,10 @@ struct IndexTable {
   int32_t* decodeNumber;      // decode number (stream order from 1) of each entry's I picture
   double* time;
   StreamPosition* seqHeaderPos;
+  // The quantiser-matrix extension in force at the entry: the first one met
+  // since the entry before was counted (or since the sequence header), else
+  // the entry before's. A restart applies it with every later one up to the entry's
+  // picture, and those of earlier entries whose matrices are still in force.
   StreamPosition* quantMatrixPos;
   StreamPosition* picturePos;
   StreamPosition* gopPos;
@@ -104,12 +108,17 @@ void DiscardPartialIndexTable(IndexTable* table);
 // whose headers are being parsed (the scan's private copy, or the decoding
 // stream itself).
 
+// The source's position of the start code the parser's reader has just
+// passed (all zero when the source has none).
+StreamPosition StartCodePosition(VideoStream* parser);
+
 // For a sequence header, an extension, a GOP header or a picture start
 // code, right after NextStartCode handed it out and before the unit is
 // parsed (for a picture start code: before the refill that reads the
 // picture's chunk). Records the unit's position into slot entryCount: the
-// sequence header (and an all-zero quantiser-matrix position), a quantiser
-// matrix extension (the 4-bit identifier is peeked, nothing is consumed),
+// sequence header (and an all-zero quantiser-matrix position), the first
+// quantiser matrix extension since then or since the last entry (the 4-bit
+// identifier is peeked, nothing is consumed),
 // the GOP header; a picture start code's position is kept as pending until
 // RecordIndexPicture. Other codes are ignored. The reader is left as it was.
 void RecordIndexUnit(IndexTable* table, VideoStream* parser, int code);
@@ -118,7 +127,9 @@ void RecordIndexUnit(IndexTable* table, VideoStream* parser, int code);
 // never a second field), with its decode number, coding type and the time
 // the builder holds for it. An I or P picture gives the previous entry's I
 // picture its display number (decodeNumber - 1) when it has none yet; an I
-// picture completes entry entryCount at the pending picture position and
+// picture completes entry entryCount at the pending picture position
+// (carrying the sequence header, the GOP header and the quantiser-matrix
+// extension in force from the entry before when it met none of its own) and
 // grows the arrays (doubling) when they are full. 0, or ErrNoMemory when
 // growing failed (the entry is then recorded and the table keeps its room,
 // so the next I picture retries).
