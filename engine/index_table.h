@@ -62,6 +62,17 @@ struct IndexTable {
   // and the clock at the picture start code met last.
   double prescanClock;
   double pendingPictureTime;
+  // Pictures the on-the-fly build has recorded (1..recordedPictures, in
+  // stream order). It records only while the decoding stands right after
+  // them: pictures decoded again after a jump back, and everything after a
+  // stretch decoded without recording, are not recorded twice or with a gap.
+  int32_t recordedPictures;
+  // One past the byte position (word sum) of the last unit recorded, 0 when
+  // none: a unit at or before it was recorded already. And whether the last
+  // picture start code and the last extension met were new to the build.
+  uint64_t frontierEnd;
+  int32_t pictureFresh;
+  int32_t unitFresh;
 };
 
 inline constexpr int32_t kIndexInitialCapacity = 1000;      // the plain scan and prescan
@@ -166,8 +177,13 @@ void FinishIndexTable(IndexTable* table, const VideoStream* parser, int32_t pict
 //      source's end of data that ends the stream): PrescanFinish(stream).
 // The clock is the scan's, whatever times the loop hands out with its
 // frames, so that both builders make the same table, times included.
-// Each call records only while prescan is 1 and the table is incomplete, so
-// the loops may call them unconditionally.
+// Each call records only while prescan is 1 and the table is incomplete, and
+// only while the stream's picture count equals the pictures recorded and
+// the units lie beyond the last one recorded (the decoding stands at the
+// build's frontier), so the loops may call them unconditionally, after
+// jumps too. The table is finished only when it holds every picture of the
+// stream.
+bool PrescanAtFrontier(const VideoStream* stream);
 bool PrescanRecording(const VideoStream* stream);
 int StartPrescanIndex(VideoStream* stream, int32_t capacity);
 void PrescanRecordUnit(VideoStream* stream, int code);
