@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -56,13 +57,17 @@ std::vector<Picture> PicturesOf(const std::vector<uint8_t>& data) {
 
 // Frames handed out in display order over a scripted source whose chunks of
 // picture j (stream order) carry time(j), or no time where it answers -1.
-std::vector<double> TimesWithChunkTimes(const std::function<double(const Picture&)>& time) {
+// With `early`, the time of picture j rides on the chunk before, the one
+// that ends with the picture's start code (it becomes pending there).
+std::vector<double> TimesWithChunkTimes(const std::function<double(const Picture&)>& time, bool early = false) {
   const std::vector<uint8_t> bytes = ReadFile(kStream);
   const std::vector<Picture> pictures = PicturesOf(bytes);
   std::vector<ScriptedRead> reads = orvtest::ChunksOfStream(bytes);
   // Chunk 0 holds the headers up to the first picture start code; chunk j
   // begins with the header of picture j.
-  for (size_t j = 1; j < reads.size() && j <= pictures.size(); ++j) reads[j].time = time(pictures[j - 1]);
+  for (size_t j = 1; j < reads.size() && j <= pictures.size(); ++j) {
+    reads[early ? j - 1 : j].time = time(pictures[j - 1]);
+  }
   ScriptedSource source;
   source.QueueReads(reads);
   VideoStream* stream = nullptr;
@@ -94,6 +99,12 @@ TEST(FrameTimes, ChunkTimesOnEveryPictureOrOnlyOnIPictures) {
     ASSERT_EQ(times.size(), pictures.size());
     for (size_t n = 0; n < times.size(); ++n) EXPECT_NEAR(times[n], start + double(n) * kPeriod, kTolerance) << n + 1;
   }
+  // Every picture's time on the chunk that ends with its start code: each
+  // one arrives while the one before is not taken yet, waits as the pending
+  // time and dates the next picture.
+  const std::vector<double> times = TimesWithChunkTimes(presentation, true);
+  ASSERT_EQ(times.size(), pictures.size());
+  for (size_t n = 0; n < times.size(); ++n) EXPECT_NEAR(times[n], start + double(n) * kPeriod, kTolerance) << n + 1;
 }
 
 // Display order without chunk times: the stream starts at 0.0 and a frame
