@@ -134,7 +134,8 @@ bool WalkQuantRun(VideoStream* stream, int32_t i, QuantRunWalk* walk, uint32_t* 
   // an I picture at its first slice); the walk is also bounded by a
   // sequence header (which would have ended the run) and by the end of the
   // data.
-  bool inEntryPicture = false;
+  // A run that begins inside the entry's picture header is that header's.
+  bool inEntryPicture = PositionSum(table.quantMatrixPos[i]) >= end;
   for (;;) {
     const int code = NextStartCode(reader);
     if (code < 0 || code == kSequenceEndCode || code == kSequenceHeaderCode) break;
