@@ -6,6 +6,7 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "platform/allocation.h"
 #include "platform/recovery.h"
 
 namespace orv {
@@ -32,11 +33,11 @@ void RefillCacheSlow(BitReader* reader) {
 }
 
 BitReader* CreateBitReader(VideoStream* stream, int externalBuffer) {
-  auto* reader = static_cast<BitReader*>(std::calloc(1, sizeof(BitReader)));
-  auto* chunk = static_cast<ChunkBuffer*>(std::calloc(1, sizeof(ChunkBuffer)));
+  auto* reader = static_cast<BitReader*>(AllocZeroed(1, sizeof(BitReader)));
+  auto* chunk = static_cast<ChunkBuffer*>(AllocZeroed(1, sizeof(ChunkBuffer)));
   if (reader == nullptr || chunk == nullptr) {
-    std::free(reader);
-    std::free(chunk);
+    FreeMemory(reader);
+    FreeMemory(chunk);
     return nullptr;
   }
   reader->chunk = chunk;
@@ -47,10 +48,10 @@ BitReader* CreateBitReader(VideoStream* stream, int externalBuffer) {
     reader->decoderId = stream->decoderId;
   }
   if (!reader->externalBuffer) {
-    auto* data = static_cast<uint8_t*>(std::calloc(1, size_t(kChunkInitialCapacity)));
+    auto* data = static_cast<uint8_t*>(AllocZeroed(1, size_t(kChunkInitialCapacity)));
     if (data == nullptr) {
-      std::free(chunk);
-      std::free(reader);
+      FreeMemory(chunk);
+      FreeMemory(reader);
       return nullptr;
     }
     reader->ownData = data;
@@ -65,9 +66,9 @@ BitReader* CreateBitReader(VideoStream* stream, int externalBuffer) {
 
 void DestroyBitReader(BitReader* reader) {
   if (reader == nullptr) return;
-  std::free(reader->ownData);
-  std::free(reader->chunk);
-  std::free(reader);
+  FreeMemory(reader->ownData);
+  FreeMemory(reader->chunk);
+  FreeMemory(reader);
 }
 
 void ResetBitReader(BitReader* reader) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/video_stream.h"
+#include "platform/allocation.h"
 #include "platform/recovery.h"
 
 namespace orv {
@@ -55,8 +56,7 @@ int64_t OfferedRoom(const BitReader* reader) {
   return chunk->capacity;
 }
 
-void TakeChunkTime(BitReader* reader, TimeRule rule) {
-  const double time = reader->chunk->time;
+void TakeChunkTime(BitReader* reader, TimeRule rule, double time) {
   // Exactly -1.0 means "no time"; a value that is not a number is no time either.
   if (time == -1.0 || !std::isfinite(time)) return;
   VideoStream* stream = reader->stream;
@@ -89,6 +89,9 @@ int64_t ReadChunk(BitReader* reader, TimeRule rule) {
   int bytes = 0;
   int result = source->read(source, reader->decoderId, chunk, &bytes);
   if (bytes == -1) return kReadEnd;  // the list is left as it was: used up
+  // The chunk's time is the one of the first answer; later answers of a
+  // growth exchange only add bytes.
+  const double time = chunk->time;
 
   int64_t total = 0;
   for (;;) {
@@ -105,7 +108,7 @@ int64_t ReadChunk(BitReader* reader, TimeRule rule) {
       return kReadFailed;
     }
     const int32_t capacity = reader->ownCapacity * 2;
-    auto* grown = static_cast<uint8_t*>(std::realloc(reader->ownData, size_t(capacity)));
+    auto* grown = static_cast<uint8_t*>(ResizeMemory(reader->ownData, size_t(capacity)));
     if (grown == nullptr) {
       EmptyChunk(reader);  // the old buffer is still the reader's
       return kReadFailed;
@@ -125,9 +128,8 @@ int64_t ReadChunk(BitReader* reader, TimeRule rule) {
     EmptyChunk(reader);
     return kReadFailed;
   }
-  // The time may come with the first answer or with the one that completed
-  // the chunk; the record keeps whichever the source wrote.
-  TakeChunkTime(reader, rule);
+  chunk->time = time;
+  TakeChunkTime(reader, rule, time);
 
   chunk->cursor = 0;
   reader->data = chunk->data;

@@ -282,9 +282,6 @@ int SetFrameNumberBin(VideoStream* stream, int frameNumber) {
       }
     }
   }
-  // None indexed: a complete table has no I picture there; a partial one may
-  // have it beyond the part covered so far.
-  if (entry < 0) return table.indexed == 1 ? ErrNoFrame : ErrNotIndexed;
 
   MarkStreamBusy(stream);
   ClearWorkingPictures(stream);
@@ -292,10 +289,13 @@ int SetFrameNumberBin(VideoStream* stream, int frameNumber) {
   ResetFrameBuffer(stream);
   ResetSlotPool(&stream->slotPool);
   int result = 0;
-  // The headers in force at the entry, counters and time as a restart there.
-  if (RestartAtIndexEntry(stream, entry) < 0) {
+  // No I picture at or after the target (a number after the last one, or
+  // beyond the entries a partial table holds so far): the source is not
+  // moved and the copy goes on from where the stream stands. Nothing is
+  // decoded on this road, so this needs no restart point.
+  if (entry >= 0 && RestartAtIndexEntry(stream, entry) < 0) {
     result = ErrSeekRead;
-  } else {
+  } else if (entry >= 0) {
     // The bytes begin at the entry's GOP header; for the first entry at the
     // first sequence header. Without GOP headers the chunk already begins
     // at the picture start code.

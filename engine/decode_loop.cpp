@@ -47,11 +47,11 @@ Next Return(Loop& loop, int result) {
 // What tells the loops apart.
 // Decodes towards a target display number (references and the target only).
 bool ToTarget(const Loop& loop) { return loop.order == Order::kToTarget || loop.order == Order::kEditToTarget; }
-// Times from chunk times, temporal references and display numbers instead
-// of a running clock. The jump's loop dates its frames as the fetch that
-// goes on after it does, so that a frame reached by a jump carries the time
-// it has in sequential decoding: display order, but in work mode 1, whose
-// adjustable-speed loop counts time per picture.
+// Times from chunk times, temporal references and the last frame handed
+// out instead of a running clock. The jump's loop dates its frames as the
+// fetch that goes on after it does, so that a frame reached by a jump
+// carries the time it has in sequential decoding: display order, but in
+// work mode 1, whose adjustable-speed loop counts time per picture.
 bool DisplayTimes(const Loop& loop) {
   switch (loop.order) {
     case Order::kDisplay:
@@ -119,14 +119,17 @@ void StampDisplayTime(VideoStream* s) {
   }
 }
 
-// Display order: the time of a frame without one, one period per display
-// place after the frame handed out last (never less than one period), or
-// from frame 1 at 0.0 when none was handed out since the start or a jump.
-double TimeFromDisplayNumber(const VideoStream* s, int32_t displayNumber) {
+// Display order: the time of a frame without one, one period after the
+// frame handed out last, or from frame 1 at 0.0 when none was handed out
+// since the start or a jump. A jump passes over the B pictures before its
+// target without handing them out: there each display place passed counts
+// a period, so the target gets the time the display-order loop gives it.
+double TimeWithoutOwn(const Loop& loop, int32_t displayNumber) {
+  const VideoStream* s = loop.stream;
   if (s->lastOutputNumber <= 0) {
     return double(displayNumber > 1 ? int64_t(displayNumber) - 1 : 0) * s->framePeriod;
   }
-  const int64_t places = int64_t(displayNumber) - s->lastOutputNumber;
+  const int64_t places = ToTarget(loop) ? int64_t(displayNumber) - s->lastOutputNumber : 1;
   return s->lastOutputTime + double(places > 1 ? places : 1) * s->framePeriod;
 }
 
@@ -135,9 +138,7 @@ void StampOutputTime(Loop& loop, VideoFrame* frame) {
   VideoStream* s = loop.stream;
   switch (DisplayTimes(loop) ? Order::kDisplay : loop.order) {
     case Order::kDisplay:
-      if (frame->time == -1.0) frame->time = TimeFromDisplayNumber(s, frame->displayNumber);
-      s->lastOutputTime = frame->time;
-      s->lastOutputNumber = frame->displayNumber;
+      if (frame->time == -1.0) frame->time = TimeWithoutOwn(loop, frame->displayNumber);
       break;
     case Order::kStream:
       // Frames leave as they are decoded: the time reached so far is theirs.
@@ -150,6 +151,9 @@ void StampOutputTime(Loop& loop, VideoFrame* frame) {
       AdvanceTime(s);
       break;
   }
+  // A display-order step after a jump dates its frames from the last one.
+  s->lastOutputTime = frame->time;
+  s->lastOutputNumber = frame->displayNumber;
 }
 
 void HandOut(Loop& loop, VideoFrame* frame) {
@@ -487,6 +491,11 @@ int RunDecodeLoop(VideoStream* stream, LoopOrder order, int32_t target) {
   // A failed worker stops the stream for good.
   if (stream->threadConflict) return ErrThreadConflict;
   Loop loop{stream, order, target, false, 0};
+  if ((order == Order::kStream || order == Order::kSpeed) && stream->currentTime == -1.0) {
+    // After display-order steps, which keep no clock between pictures: the
+    // clock goes on from the frame handed out last.
+    stream->currentTime = stream->lastOutputNumber > 0 ? stream->lastOutputTime + stream->framePeriod : 0.0;
+  }
   // While prescan is on, the display-order and stream-order loops build the
   // index as they go (a table that cannot be made is simply not built).
   if (order == Order::kEdit) {

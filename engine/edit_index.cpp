@@ -133,13 +133,17 @@ void StartEditPrescan(VideoStream* stream) {
 }
 
 void RecordEditPrescanPicture(VideoStream* stream) {
-  if (!PrescanRecording(stream)) return;
+  // Right after the plain recording: only a picture it has just recorded
+  // (the frontier), and only once.
+  if (!PrescanAtFrontier(stream) || !stream->index.pictureFresh || stream->index.binFrameCount >= stream->pictureCount) {
+    return;
+  }
   RecordEditPicture(&stream->index, stream->pictureCount, stream->pictureCodingType,
                     stream->groupOfPictures.closedGop != 0);
 }
 
 void FinishEditPrescan(VideoStream* stream) {
-  if (!PrescanRecording(stream) || stream->pictureCount <= 0) return;
+  if (!PrescanAtFrontier(stream) || stream->pictureCount <= 0) return;
   FinishEditRecords(&stream->index);
 }
 

@@ -99,7 +99,13 @@ int ScanStreamForIndex(VideoStream* stream, IndexTable* table) {
 int BuildIndexTable(VideoStream* stream) {
   StreamPosition here{};
   const bool haveHere = GetAbsPosition(stream, &here) == 0;
+  // The scan parses on a copy of the context, raising the host's header
+  // events: the stream is busy meanwhile, so that a call from a callback
+  // cannot move it under the scan. Its own state is untouched otherwise.
+  const int32_t state = stream->state;
+  stream->state = StreamStateDecoding;
   const int result = ScanStreamForIndex(stream, &stream->index);
+  stream->state = state;
   if (haveHere) {
     SeekSourceAbsolute(stream, &here);
   } else {

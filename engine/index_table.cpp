@@ -26,6 +26,8 @@ T* GrowArray(T* block, int32_t oldCount, int32_t newCount) {
   return grown;
 }
 
+}  // namespace
+
 // Records the position of the start code the reader has just passed.
 StreamPosition StartCodePosition(VideoStream* parser) {
   StreamPosition position{};
@@ -36,8 +38,6 @@ StreamPosition StartCodePosition(VideoStream* parser) {
   if (CallSourceGetPosition(parser->source, parser->decoderId, at, &position) != 0) position = StreamPosition{};
   return position;
 }
-
-}  // namespace
 
 // --- Arrays -------------------------------------------------------------------------
 
@@ -119,27 +119,47 @@ int ResizeIndexArrays(IndexTable* table, int32_t oldCount, int32_t newCount) {
 
 // --- Recording ---------------------------------------------------------------------------
 
-void RecordIndexUnit(IndexTable* table, VideoStream* parser, int code) {
+namespace {
+
+void RecordIndexUnitAt(IndexTable* table, VideoStream* parser, int code, const StreamPosition& position) {
   const int32_t n = table->entryCount;
   const bool slot = n >= 0 && n < table->capacity && table->seqHeaderPos != nullptr;
   switch (code) {
     case kSequenceHeaderCode:
       if (!slot) return;
-      table->seqHeaderPos[n] = StartCodePosition(parser);
+      table->seqHeaderPos[n] = position;
       table->quantMatrixPos[n] = StreamPosition{};
       return;
     case kExtensionStartCode:
       if (!slot || parser->reader == nullptr) return;
-      if (int(PeekBits(parser->reader, 4)) == kQuantMatrixExtensionId) {
-        table->quantMatrixPos[n] = StartCodePosition(parser);
+      // The first extension since the last entry (or the sequence header)
+      // is kept: a restart walks from it and meets the later ones too, so
+      // that a partial extension after a full one finds both in force.
+      if (int(PeekBits(parser->reader, 4)) == kQuantMatrixExtensionId && PositionIsZero(table->quantMatrixPos[n])) {
+        table->quantMatrixPos[n] = position;
       }
       return;
     case kGroupStartCode:
       if (!slot) return;
-      table->gopPos[n] = StartCodePosition(parser);
+      table->gopPos[n] = position;
       return;
     case kPictureStartCode:
-      table->pendingPicturePos = StartCodePosition(parser);
+      table->pendingPicturePos = position;
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+void RecordIndexUnit(IndexTable* table, VideoStream* parser, int code) {
+  switch (code) {
+    case kSequenceHeaderCode:
+    case kExtensionStartCode:
+    case kGroupStartCode:
+    case kPictureStartCode:
+      RecordIndexUnitAt(table, parser, code, StartCodePosition(parser));
       return;
     default:
       return;
@@ -159,6 +179,9 @@ int RecordIndexPicture(IndexTable* table, int32_t decodeNumber, int codingType, 
   table->decodeNumber[n] = decodeNumber;
   table->time[n] = time;
   if (n >= 1 && PositionIsZero(table->seqHeaderPos[n])) table->seqHeaderPos[n] = table->seqHeaderPos[n - 1];
+  // Matrices stay in force until the next sequence header: an entry without
+  // an extension of its own carries the one of the entry before.
+  if (n >= 1 && PositionIsZero(table->quantMatrixPos[n])) table->quantMatrixPos[n] = table->quantMatrixPos[n - 1];
   // An extension that came before the sequence header in force was reset by it.
   if (PositionSum(table->quantMatrixPos[n]) < PositionSum(table->seqHeaderPos[n])) {
     table->quantMatrixPos[n] = StreamPosition{};
@@ -216,12 +239,32 @@ int StartPrescanIndex(VideoStream* stream, int32_t capacity) {
   return ResizeIndexArrays(table, 0, capacity);
 }
 
+bool PrescanAtFrontier(const VideoStream* stream) {
+  return PrescanRecording(stream) && stream->pictureCount == stream->index.recordedPictures;
+}
+
 void PrescanRecordUnit(VideoStream* stream, int code) {
-  if (PrescanRecording(stream)) RecordIndexUnit(&stream->index, stream, code);
+  IndexTable& table = stream->index;
+  bool fresh = false;
+  if (PrescanAtFrontier(stream)) {
+    const StreamPosition position = StartCodePosition(stream);
+    const uint64_t at = PositionSum(position);
+    // A source without positions leaves only the count to go by.
+    fresh = PositionIsZero(position) || at >= table.frontierEnd;
+    if (fresh) {
+      if (!PositionIsZero(position)) table.frontierEnd = at + 1;
+      RecordIndexUnitAt(&table, stream, code, position);
+    }
+  }
+  if (code == kPictureStartCode) table.pictureFresh = fresh;
+  table.unitFresh = fresh;
 }
 
 void PrescanPictureStart(VideoStream* stream) {
-  if (!PrescanRecording(stream) || stream->reader == nullptr || stream->reader->chunk == nullptr) return;
+  if (!PrescanAtFrontier(stream) || !stream->index.pictureFresh || stream->reader == nullptr ||
+      stream->reader->chunk == nullptr) {
+    return;
+  }
   IndexTable& table = stream->index;
   // Exactly -1.0, or no number, is no time (as the refill takes it).
   const double time = stream->reader->chunk->time;
@@ -230,21 +273,30 @@ void PrescanPictureStart(VideoStream* stream) {
 }
 
 void PrescanRepeatedField(VideoStream* stream, int32_t halves) {
-  if (PrescanRecording(stream)) stream->index.prescanClock += double(halves) * stream->framePeriod * 0.5;
+  if (PrescanAtFrontier(stream) && stream->index.unitFresh) {
+    stream->index.prescanClock += double(halves) * stream->framePeriod * 0.5;
+  }
 }
 
 int PrescanRecordPicture(VideoStream* stream) {
-  if (!PrescanRecording(stream)) return 0;
-  return RecordIndexPicture(&stream->index, stream->pictureCount, stream->pictureCodingType,
-                            stream->index.pendingPictureTime);
+  // Called once the picture is counted: it is the next one to record when
+  // the count before it was the frontier.
+  IndexTable& table = stream->index;
+  if (!PrescanRecording(stream) || !table.pictureFresh || stream->pictureCount != table.recordedPictures + 1) {
+    return 0;
+  }
+  table.recordedPictures = stream->pictureCount;
+  return RecordIndexPicture(&table, stream->pictureCount, stream->pictureCodingType, table.pendingPictureTime);
 }
 
 void PrescanFrameDone(VideoStream* stream) {
-  if (PrescanRecording(stream)) stream->index.prescanClock += stream->framePeriod;
+  if (PrescanAtFrontier(stream) && stream->index.pictureFresh) stream->index.prescanClock += stream->framePeriod;
 }
 
 void PrescanFinish(VideoStream* stream) {
-  if (!PrescanRecording(stream) || stream->pictureCount <= 0) return;
+  // A build that missed pictures (decoded past without recording) is not
+  // complete: it stays partial, prescan on.
+  if (!PrescanAtFrontier(stream) || stream->pictureCount <= 0) return;
   FinishIndexTable(&stream->index, stream, stream->pictureCount, stream->index.prescanClock, stream);
   stream->index.prescan = 0;
 }

@@ -37,6 +37,10 @@ struct IndexTable {
   int32_t* decodeNumber;      // decode number (stream order from 1) of each entry's I picture
   double* time;
   StreamPosition* seqHeaderPos;
+  // The quantiser-matrix extension in force at the entry: the first one met
+  // since the entry before was counted (or since the sequence header), else
+  // the entry before's. A restart applies it with every later one up to the entry's
+  // picture, and those of earlier entries whose matrices are still in force.
   StreamPosition* quantMatrixPos;
   StreamPosition* picturePos;
   StreamPosition* gopPos;
@@ -58,6 +62,17 @@ struct IndexTable {
   // and the clock at the picture start code met last.
   double prescanClock;
   double pendingPictureTime;
+  // Pictures the on-the-fly build has recorded (1..recordedPictures, in
+  // stream order). It records only while the decoding stands right after
+  // them: pictures decoded again after a jump back, and everything after a
+  // stretch decoded without recording, are not recorded twice or with a gap.
+  int32_t recordedPictures;
+  // One past the byte position (word sum) of the last unit recorded, 0 when
+  // none: a unit at or before it was recorded already. And whether the last
+  // picture start code and the last extension met were new to the build.
+  uint64_t frontierEnd;
+  int32_t pictureFresh;
+  int32_t unitFresh;
 };
 
 inline constexpr int32_t kIndexInitialCapacity = 1000;      // the plain scan and prescan
@@ -104,12 +119,17 @@ void DiscardPartialIndexTable(IndexTable* table);
 // whose headers are being parsed (the scan's private copy, or the decoding
 // stream itself).
 
+// The source's position of the start code the parser's reader has just
+// passed (all zero when the source has none).
+StreamPosition StartCodePosition(VideoStream* parser);
+
 // For a sequence header, an extension, a GOP header or a picture start
 // code, right after NextStartCode handed it out and before the unit is
 // parsed (for a picture start code: before the refill that reads the
 // picture's chunk). Records the unit's position into slot entryCount: the
-// sequence header (and an all-zero quantiser-matrix position), a quantiser
-// matrix extension (the 4-bit identifier is peeked, nothing is consumed),
+// sequence header (and an all-zero quantiser-matrix position), the first
+// quantiser matrix extension since then or since the last entry (the 4-bit
+// identifier is peeked, nothing is consumed),
 // the GOP header; a picture start code's position is kept as pending until
 // RecordIndexPicture. Other codes are ignored. The reader is left as it was.
 void RecordIndexUnit(IndexTable* table, VideoStream* parser, int code);
@@ -118,7 +138,9 @@ void RecordIndexUnit(IndexTable* table, VideoStream* parser, int code);
 // never a second field), with its decode number, coding type and the time
 // the builder holds for it. An I or P picture gives the previous entry's I
 // picture its display number (decodeNumber - 1) when it has none yet; an I
-// picture completes entry entryCount at the pending picture position and
+// picture completes entry entryCount at the pending picture position
+// (carrying the sequence header, the GOP header and the quantiser-matrix
+// extension in force from the entry before when it met none of its own) and
 // grows the arrays (doubling) when they are full. 0, or ErrNoMemory when
 // growing failed (the entry is then recorded and the table keeps its room,
 // so the next I picture retries).
@@ -155,8 +177,13 @@ void FinishIndexTable(IndexTable* table, const VideoStream* parser, int32_t pict
 //      source's end of data that ends the stream): PrescanFinish(stream).
 // The clock is the scan's, whatever times the loop hands out with its
 // frames, so that both builders make the same table, times included.
-// Each call records only while prescan is 1 and the table is incomplete, so
-// the loops may call them unconditionally.
+// Each call records only while prescan is 1 and the table is incomplete, and
+// only while the stream's picture count equals the pictures recorded and
+// the units lie beyond the last one recorded (the decoding stands at the
+// build's frontier), so the loops may call them unconditionally, after
+// jumps too. The table is finished only when it holds every picture of the
+// stream.
+bool PrescanAtFrontier(const VideoStream* stream);
 bool PrescanRecording(const VideoStream* stream);
 int StartPrescanIndex(VideoStream* stream, int32_t capacity);
 void PrescanRecordUnit(VideoStream* stream, int code);

@@ -2,6 +2,7 @@
 // the last frame number.
 #include "engine/navigation.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -73,11 +74,143 @@ bool ReadChunkAt(VideoStream* stream, const StreamPosition& position) {
   return RefillBitReader(stream->reader) > 0;
 }
 
+// --- Quantiser matrices in force at an entry ---------------------------------------
+//
+// Matrices loaded by a quantiser-matrix extension stay in force until the
+// next sequence header, and an extension may load only some of them. Entry
+// i records the first extension met since entry i - 1 was counted (its run:
+// every extension from there through entry i's picture header), or carries entry i - 1's
+// when it met none. A restart applies, in stream order, the runs of the
+// entries back to the latest one that, together with the later runs, loads
+// both luma matrices (the chroma ones follow every extension), or back to
+// the sequence header in force.
+
+constexpr uint32_t kIntraLoaded = 1;
+constexpr uint32_t kNonIntraLoaded = 2;
+constexpr uint32_t kLumaMatricesLoaded = kIntraLoaded | kNonIntraLoaded;
+constexpr int kMaxRestoredExtensions = 64;
+
+bool SamePosition(const StreamPosition& a, const StreamPosition& b) {
+  return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.words[2] == b.words[2];
+}
+
+// Entry i's run is its own (not carried from entry i - 1) under the
+// sequence header `sequence`.
+bool HasOwnQuantRun(const IndexTable& table, int32_t i, const StreamPosition& sequence) {
+  if (PositionIsZero(table.quantMatrixPos[i]) || !SamePosition(table.seqHeaderPos[i], sequence)) return false;
+  return i == 0 || !SamePosition(table.quantMatrixPos[i], table.quantMatrixPos[i - 1]);
+}
+
+// Which luma matrices the extension loads; the reader stands after its
+// identifier and goes on to the end of the unit's matrices that matter.
+uint32_t ReadQuantMatrixLoads(BitReader* reader) {
+  uint32_t loads = 0;
+  if (GetBit(reader)) {
+    loads |= kIntraLoaded;
+    for (int i = 0; i < 16; ++i) SkipBits(reader, 32);
+  }
+  if (GetBit(reader)) loads |= kNonIntraLoaded;
+  return loads;
+}
+
+struct QuantRunWalk {
+  StreamPosition found[kMaxRestoredExtensions];
+  int count = 0;
+  bool overflow = false;
+};
+
+// Walks entry i's run from its first extension through the header of the
+// entry's picture:
+// collects each quantiser-matrix extension (into `walk`, when given) or
+// parses it (when `walk` is null), and answers the luma matrices the run
+// loads; false when the source cannot deliver the run.
+bool WalkQuantRun(VideoStream* stream, int32_t i, QuantRunWalk* walk, uint32_t* loads) {
+  const IndexTable& table = stream->index;
+  BitReader* reader = stream->reader;
+  if (!ReadChunkAt(stream, table.quantMatrixPos[i])) return false;
+  const uint64_t end = PositionSum(table.picturePos[i]);
+  *loads = 0;
+  // The run ends with the header of the entry's picture (the builders count
+  // an I picture at its first slice); the walk is also bounded by a
+  // sequence header (which would have ended the run) and by the end of the
+  // data.
+  // A run that begins inside the entry's picture header is that header's.
+  bool inEntryPicture = PositionSum(table.quantMatrixPos[i]) >= end;
+  for (;;) {
+    const int code = NextStartCode(reader);
+    if (code < 0 || code == kSequenceEndCode || code == kSequenceHeaderCode) break;
+    if (inEntryPicture && (code == kPictureStartCode || code == kGroupStartCode || IsSliceStartCode(code))) break;
+    if (code == kPictureStartCode) {
+      inEntryPicture = PositionSum(StartCodePosition(stream)) >= end;
+      continue;
+    }
+    if (code != kExtensionStartCode || PeekBits(reader, 4) != uint32_t(kQuantMatrixExtensionId)) continue;
+    if (walk != nullptr) {
+      if (walk->count < kMaxRestoredExtensions) {
+        walk->found[walk->count++] = StartCodePosition(stream);
+      } else {
+        walk->overflow = true;
+      }
+      SkipBits(reader, 4);
+      *loads |= ReadQuantMatrixLoads(reader);
+    } else {
+      SkipBits(reader, 4);
+      ParseQuantMatrixExtension(stream);
+    }
+  }
+  return true;
+}
+
+// Applies the extension that begins at `position`.
+bool ApplyQuantMatrixAt(VideoStream* stream, const StreamPosition& position) {
+  BitReader* reader = stream->reader;
+  if (!ReadChunkAt(stream, position)) return false;
+  if (NextStartCode(reader) != kExtensionStartCode || PeekBits(reader, 4) != uint32_t(kQuantMatrixExtensionId)) {
+    return true;  // not an extension (a stale index): nothing to restore from it
+  }
+  SkipBits(reader, 4);
+  ParseQuantMatrixExtension(stream);
+  return true;
+}
+
+// After the entry's sequence header was parsed: the matrices in force at
+// the entry's picture.
+bool RestoreQuantMatrices(VideoStream* stream, int32_t entry, const IndexRestartPoint& point) {
+  const IndexTable& table = stream->index;
+  const StreamPosition sequence = point.sequenceHeader;
+  QuantRunWalk walk;
+  int32_t first = entry;
+  uint32_t covered = 0;
+  for (int32_t i = entry; i >= 0 && covered != kLumaMatricesLoaded; --i) {
+    if (PositionIsZero(table.quantMatrixPos[i]) || !SamePosition(table.seqHeaderPos[i], sequence)) break;
+    if (!HasOwnQuantRun(table, i, sequence)) continue;
+    uint32_t loads = 0;
+    if (!WalkQuantRun(stream, i, &walk, &loads)) return false;
+    covered |= loads;
+    first = i;
+  }
+  if (walk.overflow) {
+    // More extensions than are kept: the runs are walked again, applying.
+    for (int32_t i = first; i <= entry; ++i) {
+      uint32_t loads = 0;
+      if (HasOwnQuantRun(table, i, sequence) && !WalkQuantRun(stream, i, nullptr, &loads)) return false;
+    }
+    return true;
+  }
+  // Runs were walked from the latest back: apply in stream order.
+  std::sort(walk.found, walk.found + walk.count,
+            [](const StreamPosition& a, const StreamPosition& b) { return PositionSum(a) < PositionSum(b); });
+  for (int k = 0; k < walk.count; ++k) {
+    if (!ApplyQuantMatrixAt(stream, walk.found[k])) return false;
+  }
+  return true;
+}
+
 // The headers in force at an entry, then the chunk of its picture. The
 // recorded positions come from a scan or from an index file, so what is
 // found there is checked: a unit that is not a sequence header is never
 // parsed as one.
-bool RestoreEntryHeaders(VideoStream* stream, const IndexRestartPoint& point) {
+bool RestoreEntryHeaders(VideoStream* stream, int32_t entry, const IndexRestartPoint& point) {
   BitReader* reader = stream->reader;
   if (!ReadChunkAt(stream, point.sequenceHeader)) return false;
   if (NextStartCode(reader) != kSequenceHeaderCode) return false;
@@ -93,12 +226,7 @@ bool RestoreEntryHeaders(VideoStream* stream, const IndexRestartPoint& point) {
     ParseSequenceExtension(stream);
   }
 
-  if (!PositionIsZero(point.quantMatrix)) {
-    if (!ReadChunkAt(stream, point.quantMatrix)) return false;
-    if (GetBits32(reader) == uint32_t(kExtensionStartCode) && GetBits(reader, 4) == uint32_t(kQuantMatrixExtensionId)) {
-      ParseQuantMatrixExtension(stream);
-    }
-  }
+  if (!PositionIsZero(point.quantMatrix) && !RestoreQuantMatrices(stream, entry, point)) return false;
   // The chunk now begins at the entry's picture start code.
   return ReadChunkAt(stream, point.picture);
 }
@@ -178,7 +306,7 @@ int32_t RestartAtIndexEntry(VideoStream* stream, int32_t entry) {
   // picture would fill, which holds nothing to restart from.
   if (!GetIndexRestartPoint(&stream->index, entry, &point)) return -1;
   try {
-    if (!RestoreEntryHeaders(stream, point)) return -1;
+    if (!RestoreEntryHeaders(stream, entry, point)) return -1;
   } catch (const StreamJump&) {
     return -1;  // the source could not deliver a recorded unit
   }

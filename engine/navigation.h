@@ -8,7 +8,10 @@
 // and the time continue from the entry's recorded values, so the frame
 // handed out carries the number, bytes and time sequential decoding gives
 // it (in display order the time comes from the picture's chunk time, else
-// from its display number; in work mode 1 from the entry's clock).
+// from the temporal-reference anchor or the frame handed out before it, the
+// display places passed counting one period each; in work mode 1 from the
+// entry's clock). The headers in force include every quantiser-matrix
+// extension whose matrices are still in force at the entry.
 // A target displayed before the first entry's I picture (leading B
 // pictures of an open GOP) is decoded from the stream start.
 //

@@ -185,7 +185,9 @@ int GetRatePosition(VideoStream* stream, double* rate) {
 
 int GetTimePosition(VideoStream* stream, double* seconds) {
   if (seconds == nullptr) return ErrInvalidArgument;
-  *seconds = stream->currentTime;
+  // The display-order loop keeps no clock between pictures when the source
+  // gives no times: the stream then stands at the frame handed out last.
+  *seconds = stream->currentTime == -1.0 && stream->lastOutputNumber > 0 ? stream->lastOutputTime : stream->currentTime;
   return 0;
 }
 

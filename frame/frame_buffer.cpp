@@ -81,9 +81,41 @@ void RotateBackward(FrameBuffer& fb) {
   fb.holds[0] = lastHolds;
 }
 
-int WriteSlot(FrameBuffer& fb, int32_t index, const VideoFrame* frame) {
-  const int result = CopyVideoFrame(frame, fb.slots[Position(fb, index)]);
+bool SameGeometry(const VideoFrame& a, const VideoFrame& b) {
+  return a.chromaFormat == b.chromaFormat && a.luma.size == b.luma.size && a.chroma.size == b.chroma.size;
+}
+
+// A frame of another size, format or scale than the slot's (the stream
+// changed its layout, or the host its reduce coefficient): the slot's frame
+// is made anew in the new geometry, so the frames held around it stay.
+int RemakeSlotFrame(VideoStream* stream, int32_t index, const VideoFrame* frame) {
+  FrameBuffer& fb = stream->frameBuffer;
+  VideoFrame*& slot = fb.slots[Position(fb, index)];
+  VideoFrame* remade = nullptr;
+  const int result = DuplicateVideoFrame(frame, &remade);
   if (result != 0) return result;
+  const int32_t n = RingSize(fb);
+  for (int32_t p = 0; p < n; ++p) {
+    if (fb.frames[p] == slot) fb.frames[p] = remade;
+  }
+  if (stream->outputFrame == slot) stream->outputFrame = nullptr;
+  FreeVideoFrame(slot);
+  slot = remade;
+  return 0;
+}
+
+// The ring's copy also says where its picture began (a host's copy keeps its
+// own start position; the ring's frames stand for the decoded ones).
+int WriteSlot(VideoStream* stream, int32_t index, const VideoFrame* frame) {
+  FrameBuffer& fb = stream->frameBuffer;
+  if (!SameGeometry(*fb.slots[Position(fb, index)], *frame)) {
+    const int remade = RemakeSlotFrame(stream, index, frame);
+    if (remade != 0) return remade;
+  }
+  VideoFrame* slot = fb.slots[Position(fb, index)];
+  const int result = CopyVideoFrame(frame, slot);
+  if (result != 0) return result;
+  slot->startPosition = frame->startPosition;
   fb.holds[Position(fb, index)] = 1;
   return 0;
 }
@@ -146,15 +178,11 @@ bool FrameBufferBuilt(const VideoStream* stream) { return stream->frameBuffer.fr
 bool FrameBufferNeedsBuild(const VideoStream* stream) {
   const FrameBuffer& fb = stream->frameBuffer;
   if (!FrameBufferConfigured(stream)) return false;
-  if (fb.frames == nullptr || fb.builtForwardSize != fb.forwardSize || fb.builtBackwardSize != fb.backwardSize) {
-    return true;
-  }
-  // The working frames were made anew for another size, format or scale.
-  const VideoFrame* ring = fb.frames[0];
-  const VideoFrame* working = stream->frames[0];
-  return working != nullptr &&
-         (ring->luma.size != working->luma.size || ring->chroma.size != working->chroma.size ||
-          ring->chromaFormat != working->chromaFormat || ring->reduceCoefficient != working->reduceCoefficient);
+  // New working frames for another size, format or scale leave the ring as
+  // it is: a frame of the new geometry remakes the slot it goes to, and the
+  // frames held before the change stay (a ring made anew would lose them
+  // in the middle of a step).
+  return fb.frames == nullptr || fb.builtForwardSize != fb.forwardSize || fb.builtBackwardSize != fb.backwardSize;
 }
 
 int AllocFrameBuffer(VideoStream* stream) {
@@ -214,14 +242,14 @@ int PushFrameForward(VideoStream* stream, const VideoFrame* frame) {
   int result;
   if (filling) {
     const int32_t k = Holds(fb, 0) ? fb.forwardFill + 1 : 0;
-    result = WriteSlot(fb, k, frame);
+    result = WriteSlot(stream, k, frame);
     if (result == 0 && k >= fb.builtForwardSize) fb.state = kFrameBufferFull;
   } else {
     // The held range moves down by one; the new frame goes next to its top,
     // into the frame recycled from the backward end.
     const int32_t k = fb.forwardFill;
     RotateFrameBufferForward(stream);
-    result = WriteSlot(fb, k, frame);
+    result = WriteSlot(stream, k, frame);
   }
   UpdateFills(fb);
   return result;
@@ -234,12 +262,12 @@ int PushFrameBackward(VideoStream* stream, const VideoFrame* frame) {
   int result;
   if (filling) {
     const int32_t k = Holds(fb, 0) ? fb.backwardFill - 1 : 0;
-    result = WriteSlot(fb, k, frame);
+    result = WriteSlot(stream, k, frame);
     if (result == 0 && k <= -fb.builtBackwardSize) fb.state = kFrameBufferFull;
   } else {
     const int32_t k = fb.backwardFill;
     RotateFrameBufferBackward(stream);
-    result = WriteSlot(fb, k, frame);
+    result = WriteSlot(stream, k, frame);
   }
   UpdateFills(fb);
   return result;
@@ -268,44 +296,69 @@ VideoFrame* BufferedFrameAt(const VideoStream* stream, int32_t index) {
 
 // --- Stepping ---------------------------------------------------------------------------
 
+namespace {
+
+// The first fill: slots 0, 1, ... f from consecutive fetches, then slot 0 is
+// handed out. `fetched` says the fetch hook has already handed out the
+// first frame (a ring made anew by that fetch). A ring made anew by a later
+// fetch starts its fill again with that fetch's frame; every fetch moves
+// the decoder on, so the fill ends with the stream at the latest.
+int FillForward(VideoStream* stream, int (*fetch)(VideoStream*, VideoFrame**), bool fetched) {
+  FrameBuffer& fb = stream->frameBuffer;
+  fb.state = kFrameBufferFirstFill;
+  for (;;) {
+    if (!fetched && (fetch(stream, nullptr) != 0 || stream->outputFrame == nullptr)) {
+      fb.state = kFrameBufferDraining;
+      return HandOutSlotZero(stream);
+    }
+    fetched = false;
+    const int pushed = PushFrameForward(stream, stream->outputFrame);
+    if (pushed != 0) {
+      stream->outputFrame = nullptr;
+      return PushFailure(pushed);
+    }
+    if (fb.state != kFrameBufferFirstFill && fb.state != kFrameBufferReset) return HandOutSlotZero(stream);
+    fb.state = kFrameBufferFirstFill;
+  }
+}
+
+}  // namespace
+
 int StepFrameBufferForward(VideoStream* stream, int (*fetch)(VideoStream*, VideoFrame**)) {
   FrameBuffer& fb = stream->frameBuffer;
   if (fetch == nullptr) return ErrNotSupported;
-  if (fb.state == kFrameBufferReset) fb.state = kFrameBufferFirstFill;
   switch (fb.state) {
+    case kFrameBufferReset:
     case kFrameBufferFirstFill:
-      for (;;) {
-        if (fetch(stream, nullptr) != 0 || stream->outputFrame == nullptr) {
-          fb.state = kFrameBufferDraining;
-          return HandOutSlotZero(stream);
-        }
-        const int pushed = PushFrameForward(stream, stream->outputFrame);
-        if (pushed != 0) {
-          stream->outputFrame = nullptr;
-          return PushFailure(pushed);
-        }
-        if (fb.state != kFrameBufferFirstFill && fb.state != kFrameBufferReset) return HandOutSlotZero(stream);
-        // A ring rebuilt by the fetch (new sizes, new working frames) starts
-        // its fill again.
-        if (fb.state == kFrameBufferReset) fb.state = kFrameBufferFirstFill;
-      }
+      return FillForward(stream, fetch, false);
     case kFrameBufferBackwardRefill:
       return 0;
     case kFrameBufferFull: {
       // After backward steps the decoder stands at the oldest frame it was
       // sent back to; frames up to the newest one held are already in the
       // ring and are passed over, so the ring never holds a frame twice.
+      // Only frames with rising numbers are passed over: a fetch that does
+      // not move on ends the step like a failed one.
       const VideoFrame* newest = fb.decoderBehind ? BufferedFrameAt(stream, fb.forwardFill) : nullptr;
       const int32_t newestNumber = newest != nullptr ? newest->displayNumber : INT32_MIN;
       fb.decoderBehind = 0;
+      int32_t passed = INT32_MIN;
       bool fetched;
-      do {
+      for (;;) {
         fetched = fetch(stream, nullptr) == 0 && stream->outputFrame != nullptr;
-      } while (fetched && stream->outputFrame->displayNumber <= newestNumber);
+        if (!fetched || stream->outputFrame->displayNumber > newestNumber) break;
+        if (stream->outputFrame->displayNumber <= passed) {
+          fetched = false;
+          break;
+        }
+        passed = stream->outputFrame->displayNumber;
+      }
       if (!fetched) {
         fb.state = kFrameBufferDraining;
         return DrainForward(stream);
       }
+      // A ring made anew by the fetch (new sizes) is filled from this frame.
+      if (fb.state == kFrameBufferReset) return FillForward(stream, fetch, true);
       const int pushed = PushFrameForward(stream, stream->outputFrame);
       if (pushed != 0) {
         stream->outputFrame = nullptr;
@@ -325,19 +378,24 @@ int StepFrameBufferBackward(VideoStream* stream, int (*seekToFrame)(VideoStream*
   if (seekToFrame == nullptr) return ErrNotSupported;
   // The frame before the lowest one held; before the current frame when the
   // buffer holds nothing yet.
-  auto target = [&]() -> int32_t {
+  auto lowestNumber = [&]() -> int32_t {
     const VideoFrame* lowest = BufferedFrameAt(stream, fb.backwardFill);
     if (lowest == nullptr) lowest = stream->outputFrame;
-    return lowest != nullptr ? lowest->displayNumber - 1 : 0;
+    return lowest != nullptr ? lowest->displayNumber : 0;
   };
+  // One seek to the frame before the lowest held; it must hand out a frame
+  // below that one, so every seek of a step makes progress (targets fall
+  // strictly) and the refill ends after at most b + 1 of them.
   auto seek = [&]() -> bool {
-    const int32_t t = target();
-    return t >= 1 && seekToFrame(stream, t) == 0 && stream->outputFrame != nullptr;
+    const int32_t lowest = lowestNumber();
+    const int32_t target = lowest - 1;
+    return target >= 1 && seekToFrame(stream, target) == 0 && stream->outputFrame != nullptr &&
+           stream->outputFrame->displayNumber < lowest;
   };
   if (fb.state == kFrameBufferReset) fb.state = kFrameBufferBackwardRefill;
   switch (fb.state) {
     case kFrameBufferBackwardRefill:
-      for (;;) {
+      for (int32_t seeks = 0; seeks <= fb.builtBackwardSize + 1; ++seeks) {
         if (!seek()) {
           fb.state = kFrameBufferDraining;
           return HandOutSlotZero(stream);
@@ -351,6 +409,9 @@ int StepFrameBufferBackward(VideoStream* stream, int (*seekToFrame)(VideoStream*
         if (fb.state != kFrameBufferBackwardRefill && fb.state != kFrameBufferReset) return HandOutSlotZero(stream);
         if (fb.state == kFrameBufferReset) fb.state = kFrameBufferBackwardRefill;
       }
+      // A ring made anew by every seek never fills: what it holds is handed out.
+      fb.state = kFrameBufferFull;
+      return HandOutSlotZero(stream);
     case kFrameBufferFull: {
       if (!seek()) {
         fb.state = kFrameBufferDraining;

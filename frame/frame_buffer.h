@@ -52,8 +52,10 @@ bool FrameBufferBuilt(const VideoStream* stream);
 
 // (Re)builds the ring for the configured sizes with stream-sized frames at
 // the current reduce coefficient; state reset, nothing held. Call when a
-// picture is prepared and either the built sizes differ from the configured
-// ones or the working frames were made anew (FrameBufferNeedsBuild). 0, or
+// picture is prepared and the ring is missing or its built sizes differ
+// from the configured ones (FrameBufferNeedsBuild). New working frames of
+// another geometry do not rebuild it: a frame pushed into a slot of another
+// geometry remakes that slot's frame, so the frames held stay. 0, or
 // the failing frame creation's code: then nothing of the ring is left (the
 // sizes stay configured, so the next picture tries again) and the stepping
 // calls answer that the buffer cannot take frames.
@@ -68,9 +70,9 @@ int FreeFrameBuffer(VideoStream* stream);
 int ResetFrameBuffer(VideoStream* stream);
 
 // Copy a frame in (orvCopyVideoFrame) on the forward or backward side; the
-// state and fills move as described in frame_buffer.cpp. 0, or the copy's
-// code (a frame of another size or format: the slot keeps what it held and
-// nothing moves), or ErrNoFrameBuffer without a ring.
+// state and fills move as described in frame_buffer.cpp. 0, or ErrNoMemory
+// when a slot of another geometry cannot be remade, or ErrNoFrameBuffer
+// without a ring.
 int PushFrameForward(VideoStream* stream, const VideoFrame* frame);
 int PushFrameBackward(VideoStream* stream, const VideoFrame* frame);
 
@@ -102,8 +104,10 @@ int StepFrameBufferForward(VideoStream* stream, int (*fetch)(VideoStream*, Video
 // to a display frame number and hands it out in VideoStream.outputFrame
 // without touching the buffer (the navigation's indexed seek). The target
 // is the frame before the lowest one held (before VideoStream.outputFrame
-// when nothing is held). Same results as the forward step; in state first
-// fill the step does nothing and answers 0.
+// when nothing is held). Every seek must hand out a frame below the lowest
+// one held, else the step ends as after a failed seek, so a step makes at
+// most b + 2 seeks. Same results as the forward step; in state first fill
+// the step does nothing and answers 0.
 int StepFrameBufferBackward(VideoStream* stream, int (*seekToFrame)(VideoStream*, int32_t frameNumber));
 
 // --- Exports ----------------------------------------------------------------------------

@@ -136,7 +136,6 @@ int CopyVideoFrame(const VideoFrame* source, VideoFrame* destination) {
   destination->displayNumber = source->displayNumber;
   destination->decodeNumber = source->decodeNumber;
   destination->state = source->state;
-  destination->startPosition = source->startPosition;
   destination->outputPosition = source->outputPosition;
   destination->time = source->time;
   CopyPlaneGeometry(&destination->luma, source->luma);

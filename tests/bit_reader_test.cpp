@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "engine/vlc_tables.h"
 #include "platform/recovery.h"
 #include "support/bit_writer.h"
+#include "platform/allocation.h"
 #include "support/scripted_source.h"
 
 namespace {
@@ -253,6 +256,56 @@ TEST_F(ReaderTest, ChunkTimes) {
   source_.QueueRead(again);  // the resynchronising read takes it at once
   orv::RefillBitReaderNoJump(reader_);
   EXPECT_EQ(stream_->currentTime, 0.75);
+}
+
+// The time comes with the first answer of a growth exchange; what a later
+// answer writes there is no time of the chunk. Values that are no number,
+// or infinite, are no time either.
+TEST_F(ReaderTest, ChunkTimeOfAGrowthExchangeIsTheFirstAnswers) {
+  struct Case {
+    double first, second, taken;
+  };
+  for (const Case c : {Case{0.5, 7.0, 0.5}, Case{-1.0, 7.0, -1.0}, Case{std::nan(""), 7.0, -1.0},
+                       Case{INFINITY, -1.0, -1.0}}) {
+    SCOPED_TRACE(c.first);
+    Make(0);
+    ScriptedRead first = Chunk(std::vector<uint8_t>(1000, 0x11));
+    first.result = ErrBufferTooSmall;
+    first.time = c.first;  // written with an empty list
+    ScriptedRead second = Chunk(std::vector<uint8_t>(500, 0x22), {0x100}, {1496});
+    second.time = c.second;
+    source_.QueueReads({first, second});
+    ASSERT_EQ(orv::RefillBitReader(reader_), 1500);
+    EXPECT_EQ(stream_->currentTime, c.taken);
+  }
+}
+
+// The reader's allocations go through the allocation layer: each failure
+// of its creation is reported (no reader), and a chunk that cannot grow
+// fails the refill and leaves the reader usable.
+TEST_F(ReaderTest, AllocationFailuresOfTheReaderAndTheChunkGrowth) {
+  orv::SetAllocationFailure(0);
+  orv::DestroyBitReader(orv::CreateBitReader(stream_, 0));
+  const int allocations = orv::AllocationsSinceFailureSet();
+  ASSERT_EQ(allocations, 3);  // the reader, the chunk record, the chunk data
+  for (int n = 1; n <= allocations; ++n) {
+    orv::SetAllocationFailure(n);
+    EXPECT_EQ(orv::CreateBitReader(stream_, 0), nullptr) << n;
+  }
+  orv::SetAllocationFailure(0);
+
+  ScriptedRead first = Chunk(std::vector<uint8_t>(1000, 0x11));
+  first.result = ErrBufferTooSmall;
+  first.writeList = false;
+  source_.QueueRead(first);
+  orv::SetAllocationFailure(1);
+  EXPECT_THROW(orv::RefillBitReader(reader_), orv::StreamJump);
+  orv::SetAllocationFailure(0);
+  EXPECT_EQ(reader_->chunk->count, 0);
+  EXPECT_EQ(reader_->chunk->capacity, kMiB);
+  source_.QueueRead(Chunk({0x00, 0x00, 0x01, 0xB3, 0x16}, {0x1B3}, {0}));
+  ASSERT_EQ(orv::NextStartCode(reader_), 0x1B3);
+  EXPECT_EQ(orv::GetBits(reader_, 8), 0x16u);
 }
 
 // Every way a source can break the chunk contract is a failed refill that

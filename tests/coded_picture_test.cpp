@@ -95,6 +95,12 @@ class CodedPictures : public ::testing::TestWithParam<std::string> {
   Bytes file_;
 };
 
+bool EndsWith(const Bytes& whole, const Bytes& tail) {
+  const size_t code = Find(whole, kPictureCode);
+  const size_t mine = Find(tail, kPictureCode);
+  return code != kNone && mine != kNone && Bytes(whole.begin() + long(code), whole.end()) == Bytes(tail.begin() + long(mine), tail.end());
+}
+
 TEST_P(CodedPictures, SteppingHandsOutTheFileInOrder) {
   StreamSession session(GetParam());
   ASSERT_TRUE(session.ok());
@@ -161,12 +167,8 @@ TEST_P(CodedPictures, JumpGivesTheIPictureAtOrAfterTheNumber) {
         break;
       }
     VideoFrame* frame = nullptr;
-    const int result = orvSetVideoFrameNumberBin(s, n);
-    if (entry < 0) {
-      EXPECT_EQ(result, ErrNoFrame) << "no I picture at or after " << n;
-      continue;
-    }
-    ASSERT_EQ(result, 0) << n;
+    if (entry < 0) continue;  // after the last I picture: below
+    ASSERT_EQ(orvSetVideoFrameNumberBin(s, n), 0) << n;
     ASSERT_EQ(orvGetVideoFrameBin(s, &frame), 0);
     const Bytes got = BytesOf(frame);
     // The same I picture's sequential output.
@@ -188,6 +190,30 @@ TEST_P(CodedPictures, JumpGivesTheIPictureAtOrAfterTheNumber) {
       const size_t gop = Find(*match, kGopHeader);
       ASSERT_NE(gop, kNone);
       EXPECT_EQ(got, Bytes(match->begin() + long(gop), match->end())) << n;
+    }
+  }
+  // A number after the last I picture is accepted: the copy goes on from
+  // where the stream stands, here the picture after the last I picture.
+  const int last = table.decodeNumber[table.entryCount - 1];
+  if (last < table.binFrameCount) {
+    ASSERT_EQ(orvSetVideoFrameNumberBin(s, last), 0);
+    VideoFrame* frame = nullptr;
+    ASSERT_EQ(orvGetVideoFrameBin(s, &frame), 0);
+    const Bytes intra = BytesOf(frame);
+    size_t k = 0;
+    while (k < outputs.size() && !EndsWith(intra, outputs[k])) ++k;
+    ASSERT_LT(k + 1, outputs.size()) << "the last I picture's output";
+    ASSERT_EQ(orvSetVideoFrameNumberBin(s, last + 1), 0);
+    ASSERT_EQ(orvGetVideoFrameBin(s, &frame), 0);
+    EXPECT_EQ(BytesOf(frame), outputs[k + 1]);
+    // Once more: the picture after that one, or the end of the stream.
+    const int result = orvSetVideoFrameNumberBin(s, table.binFrameCount);
+    if (k + 2 < outputs.size()) {
+      ASSERT_EQ(result, 0);
+      ASSERT_EQ(orvGetVideoFrameBin(s, &frame), 0);
+      EXPECT_EQ(BytesOf(frame), outputs[k + 2]);
+    } else {
+      EXPECT_TRUE(result == ErrNoFrame || result == ErrEndOfData) << result;
     }
   }
   // After a jump the stepping goes on with the picture after it.

@@ -764,7 +764,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Single values -------------------------------------------------------------------
 
-// The Part's worked values on the true-value path: escapes of both standards,
+// Hand-worked values on the true-value path: escapes of both standards,
 // saturation, oddification, mismatch control and the "11" first code.
 TEST_F(Coefficients, WorkedValues) {
   struct Case {

@@ -40,7 +40,8 @@ using orvtest::YuvFrames;
 
 constexpr double kPrecision1Floor = 50.0;
 // A fault (wrong prediction, vector, block placement) falls to 10-35 dB;
-// the specified integer transform alone stays above this on the corpus.
+// the rounding of our fixed-point integer transform alone stays above this
+// on the corpus.
 constexpr double kPrecision2Floor = 38.0;
 // Half-size intra pictures follow the reduced reference by 54 dB and more.
 constexpr double kHalfSizeFloor = 50.0;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <ostream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -74,7 +76,8 @@ std::vector<std::string> Streams() {
   std::vector<std::string> streams = {orvtest::ProjectData("sample.m1v"), orvtest::ProjectData("sample.m2v"),
                                       orvtest::ProjectData("two_gops.m1v")};
   // Open GOPs (one beginning the stream), field pictures, no sequence end code.
-  for (const char* name : {"m2_opengop.m2v", "m2_brokenlink.m2v", "r2_field_altscan.m2v", "m2_noseqend.m2v"}) {
+  for (const char* name :
+       {"m1_ipb_cif.m1v", "m2_opengop.m2v", "m2_brokenlink.m2v", "r2_field_altscan.m2v", "m2_noseqend.m2v"}) {
     const std::string path = orvtest::CorpusDir().empty() ? "" : orvtest::CorpusDir() + "/streams/" + name;
     if (!path.empty() && orvtest::FileExists(path)) streams.push_back(path);
   }
@@ -225,6 +228,103 @@ TEST_P(EditStreams, PrescanSteppingBuildsTheSameRecords) {
   EXPECT_EQ(s->index.indexed, 1);
   EXPECT_EQ(s->index.prescan, 0);
   EXPECT_EQ(RecordsOf(s->index), whole);
+}
+
+// The plain part of a table: entries with their positions and times.
+struct Entries {
+  std::vector<std::vector<uint32_t>> positions;
+  std::vector<double> times;
+  int frameCount = 0;
+  bool operator==(const Entries&) const = default;
+};
+
+void PrintTo(const Entries& e, std::ostream* out) {
+  *out << e.frameCount << " frames;";
+  for (size_t i = 0; i < e.positions.size(); ++i) {
+    *out << " [";
+    for (const uint32_t w : e.positions[i]) *out << w << " ";
+    *out << "t " << e.times[i] << "]";
+  }
+}
+
+Entries EntriesOf(const orv::IndexTable& t) {
+  Entries e;
+  e.frameCount = t.frameCount;
+  for (int i = 0; i < t.entryCount; ++i) {
+    std::vector<uint32_t> words;
+    for (const StreamPosition* p : {&t.seqHeaderPos[i], &t.quantMatrixPos[i], &t.picturePos[i], &t.gopPos[i]}) {
+      words.insert(words.end(), p->words, p->words + 3);
+    }
+    e.positions.push_back(words);
+    e.times.push_back(t.time[i]);
+  }
+  return e;
+}
+
+// Jumps back (and forward) while prescan is building: the pictures decoded
+// again are not recorded twice, and the finished table is the scan's, its
+// index file readable.
+TEST_P(EditStreams, PrescanWithJumpsBackEndsWithTheScansTable) {
+  Records whole;
+  Entries scanned;
+  {
+    StreamSession session(GetParam());
+    ASSERT_EQ(orvCreateVideoIndexTableEdit(session.stream(), INT_MAX), 0);
+    whole = RecordsOf(session.stream()->index);
+    scanned = EntriesOf(session.stream()->index);
+  }
+  const int count = int(sequential_.size());
+  // Steps, then a jump; a last run of steps to the end.
+  const std::vector<std::vector<int>> orders = {{20, 5}, {10, 3, 5, 1}, {count / 2, count / 2 - 1, 1, count / 3}};
+  for (const std::vector<int>& order : orders) {
+    const std::string context = "order starting " + std::to_string(order[0]);
+    StreamSession session(GetParam());
+    VideoStream* s = session.stream();
+    ASSERT_EQ(orvSetVideoSP_PrescanEdit(s, 1), 0);
+    VideoFrame* frame = nullptr;
+    for (size_t k = 0; k < order.size(); k += 2) {
+      for (int i = 0; i < order[k] && StepEdit(s, &frame) == 0; ++i) {
+      }
+      if (k + 1 < order.size() && order[k + 1] <= s->index.editFrameCount) {
+        ASSERT_EQ(orvSetVideoFrameNumberEdit(s, order[k + 1]), 0) << context;
+        ASSERT_EQ(orvGetVideoFrame(s, &frame), 0);
+        EXPECT_EQ(FactsOf(*frame), sequential_[size_t(order[k + 1]) - 1]) << context;
+      }
+    }
+    int steps = 0;
+    while (StepEdit(s, &frame) == 0) ASSERT_LE(++steps, 2 * count) << context;
+    ASSERT_EQ(orvIsVideoStreamIndexed(s), 0) << context;
+    EXPECT_EQ(RecordsOf(s->index), whole) << context;
+    EXPECT_EQ(EntriesOf(s->index), scanned) << context;
+    EXPECT_EQ(orvSetVideoFrameNumberEdit(s, count + 1), ErrNotIndexed) << context;
+    const std::string path = ::testing::TempDir() + "edit_prescan_jumps_" + orvtest::Basename(GetParam()) + ".vidx";
+    ASSERT_EQ(orvWriteVideoIndexTable(s, path.c_str()), 0) << context;
+    StreamSession reader(GetParam());
+    EXPECT_EQ(orvReadVideoIndexTable(reader.stream(), path.c_str()), 0) << context;
+    EXPECT_EQ(EntriesOf(reader.stream()->index), scanned) << context;
+    std::remove(path.c_str());
+  }
+}
+
+// Work mode 2 without an index jumps ahead without recording: the table
+// prescan builds meanwhile misses pictures and is never marked complete.
+TEST(EditScan, PrescanThatMissedPicturesIsNotComplete) {
+  if (orvtest::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
+  StreamSession session(orvtest::CorpusDir() + "/streams/m1_ipb_cif.m1v");  // I pictures at decode 1, 11, 23
+  ASSERT_TRUE(session.ok());
+  VideoStream* s = session.stream();
+  ASSERT_EQ(orvSetVideoSP_Prescan(s, 1), 0);
+  VideoFrame* frame = nullptr;
+  ASSERT_EQ(orvGetNextVideoFrame(s, &frame), 0);
+  static const int list[] = {3, 20};
+  ASSERT_EQ(orvSetVideoSP_FrameList(s, list, 2), 0);
+  ASSERT_EQ(orvSetVideoWorkMode(s, 2), 0);
+  ASSERT_EQ(orvGetNextVideoFrame(s, &frame), 0);
+  ASSERT_EQ(orvGetNextVideoFrame(s, &frame), 0);
+  ASSERT_EQ(orvSetVideoWorkMode(s, 0), 0);
+  int steps = 0;
+  while (orvGetNextVideoFrame(s, &frame) == 0) ASSERT_LE(++steps, 100);
+  EXPECT_EQ(orvIsVideoStreamIndexed(s), ErrNotIndexed);
 }
 
 TEST_P(EditStreams, RatePositionEdit) {

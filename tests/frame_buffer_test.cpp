@@ -15,6 +15,7 @@
 #include "interface/entry_points.h"
 #include "orvvid.h"
 #include "platform/allocation.h"
+#include "support/bit_writer.h"
 #include "support/picture_frames.h"
 #include "support/test_paths.h"
 
@@ -343,6 +344,93 @@ TEST(FrameBufferExports, BufferedSteppingHandsOutTheSequentialFrames) {
     ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0);
     EXPECT_GE(frame->displayNumber, 2);
   });
+}
+
+}  // namespace
+
+namespace {
+
+// Display numbers handed out by forward steps until the stream ends.
+std::vector<int> StepToTheEnd(VideoStream* stream) {
+  std::vector<int> numbers;
+  VideoFrame* frame = nullptr;
+  int result = 0;
+  while ((result = orvGetNextVideoFrame(stream, &frame)) == 0 || result == ErrEndOfData) {
+    if (result == 0) numbers.push_back(frame->displayNumber);
+    if (numbers.size() > 1000) break;
+  }
+  return numbers;
+}
+
+// A full ring rebuilt inside a step (a new reduce coefficient makes new
+// working frames) starts its fill afresh: no frame is handed out twice.
+TEST(FrameBufferRebuild, NumbersRiseStrictlyAfterARebuild) {
+  WithStream(orvtest::ProjectData("sample.m1v"), [](VideoStream* stream) {
+    ASSERT_EQ(orvSetVideoFrameBufferSize(stream, 2, 1), 0);
+    VideoFrame* frame = nullptr;
+    ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0);
+    ASSERT_EQ(frame->displayNumber, 1);
+    ASSERT_EQ(orvSetVideoSP_ReduceCoefficient(stream, 2), 0);
+    std::vector<int> numbers{1};
+    for (const int n : StepToTheEnd(stream)) numbers.push_back(n);
+    ASSERT_GT(numbers.size(), 5u);
+    for (size_t i = 1; i < numbers.size(); ++i) {
+      EXPECT_GT(numbers[i], numbers[i - 1]) << "step " << i;
+    }
+  });
+}
+
+// A tiny MPEG-1 stream whose sequences alternate between two picture sizes:
+// each sequence holds `pictures` I pictures of one macroblock row of
+// DC-only macroblocks.
+std::vector<uint8_t> LayoutSwitchStream(int sequences, int pictures) {
+  orvtest::BitWriter w;
+  for (int s = 0; s < sequences; ++s) {
+    const int width = s % 2 == 0 ? 16 : 48;
+    w.PutStartCode(0xB3).Put(uint32_t(width), 12).Put(16, 12).Put(1, 4).Put(3, 4).Put(2500, 18).Put(1, 1);
+    w.Put(10, 10).Put(0, 1).Put(0, 1).Put(0, 1);
+    w.PutStartCode(0xB8).Put(0, 1).Put(0, 5).Put(0, 6).Put(1, 1).Put(0, 6).Put(0, 6).Put(1, 1).Put(0, 1);
+    for (int p = 0; p < pictures; ++p) {
+      w.PutStartCode(0x00).Put(uint32_t(p), 10).Put(1, 3).Put(0xFFFF, 16).Put(0, 1);
+      w.PutStartCode(0x01).Put(8, 5).Put(0, 1);
+      for (int mb = 0; mb < width / 16; ++mb) {
+        w.Put(1, 1).Put(1, 1);  // address increment 1; intra
+        for (int block = 0; block < 4; ++block) w.Put(4, 3).Put(2, 2);  // luma DC size 0, end of block
+        for (int block = 0; block < 2; ++block) w.Put(0, 2).Put(2, 2);  // chroma DC size 0, end of block
+      }
+    }
+  }
+  w.PutStartCode(0xB7);
+  return w.Bytes();
+}
+
+// Every seek of a backward step decodes pictures of the other size, which
+// makes new working frames: the steps still return, each with the frame
+// before the current one in its own size, down to the first frame.
+TEST(FrameBufferRebuild, BackwardStepsReturnAcrossLayoutChanges) {
+  const std::vector<uint8_t> bytes = LayoutSwitchStream(6, 2);  // frames 1-2 16 wide, 3-4 48 wide, ...
+  for (const int forwardSteps : {2, 8}) {
+    SCOPED_TRACE(std::to_string(forwardSteps) + " forward steps");
+    StreamSource* source = nullptr;
+    ASSERT_EQ(orv_tools::OpenMemorySource(bytes, &source), 0);
+    VideoStream* stream = nullptr;
+    ASSERT_EQ(orvCreateVideoStream(&stream, source), 0);
+    ASSERT_EQ(orvSetVideoFrameBufferSize(stream, 3, 3), 0);
+    ASSERT_EQ(orvCreateVideoIndexTable(stream), 0);
+    EXPECT_EQ(stream->index.frameCount, 12);
+    VideoFrame* frame = nullptr;
+    for (int n = 1; n <= forwardSteps; ++n) {
+      ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0);
+      ASSERT_EQ(frame->displayNumber, n);
+    }
+    for (int n = forwardSteps - 1; n >= 1; --n) {
+      ASSERT_EQ(orvGetPrevVideoFrame(stream, &frame), 0) << "back to " << n;
+      EXPECT_EQ(frame->displayNumber, n);
+      EXPECT_EQ(frame->luma.width, (n - 1) / 2 % 2 == 0 ? 16 : 48) << "frame " << n;
+    }
+    orvDestroyVideoStream(stream);
+    orv_tools::CloseFileSource(source);
+  }
 }
 
 }  // namespace

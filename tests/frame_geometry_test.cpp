@@ -158,10 +158,9 @@ VideoFrame* MarkedFrame(int chroma) {
   return f;
 }
 
-// The copy carries every header field, the start position too (a frame the
-// frame buffer hands out is such a copy and must say where its picture
-// began), into the destination's own buffers.
-TEST(FrameCopy, CopyCarriesTheHeaderIntoTheDestinationBuffers) {
+// The copy carries the header into the destination's own buffers; the
+// destination keeps its own start position.
+TEST(FrameCopy, CopyKeepsDestinationPositionAndBuffers) {
   VideoFrame* source = MarkedFrame(1);
   VideoFrame* destination = nullptr;
   ASSERT_EQ(orvCreateVideoFrameWHC(&destination, 48, 32, 1), 0);
@@ -169,7 +168,7 @@ TEST(FrameCopy, CopyCarriesTheHeaderIntoTheDestinationBuffers) {
   uint8_t* lumaBuffer = destination->luma.data;
 
   ASSERT_EQ(orvCopyVideoFrame(source, destination), 0);
-  EXPECT_EQ(destination->startPosition, 0.25);
+  EXPECT_EQ(destination->startPosition, 0.75);
   EXPECT_EQ(destination->outputPosition, 0.5);
   EXPECT_EQ(destination->luma.data, lumaBuffer);
   EXPECT_EQ(destination->displayNumber, 7);

@@ -115,6 +115,7 @@ struct Lender {
   std::vector<uint8_t> slots[kSlots];
   int owner[kSlots] = {-1, -1, -1, -1};
   std::map<int, std::vector<uint8_t>> filled;  // by decode number
+  std::vector<int> givenBack;                  // results of orvSetMemoryAvailable from the callback
 };
 Lender* g_lender = nullptr;
 
@@ -135,7 +136,8 @@ int LendBuffers(int kind, void* argument) {
     frame->outputBuffer = l.slots[slot].data();
   } else if (kind == MemoryAfterSlices && frame->outputBuffer != nullptr) {
     l.filled[frame->decodeNumber] = l.slots[slot];
-    orvSetMemoryAvailable(l.stream, slot);
+    // Allowed from inside the callback: the slot is free again at once.
+    l.givenBack.push_back(orvSetMemoryAvailable(l.stream, slot));
   }
   return 0;
 }
@@ -187,6 +189,8 @@ size_t LentMismatches(const std::string& path, int mode, size_t* pictures) {
       ++*pictures;
     }
     orvDestroyVideoStream(stream);
+    EXPECT_EQ(lender.givenBack.empty(), lender.filled.empty());
+    EXPECT_EQ(lender.givenBack, std::vector<int>(lender.givenBack.size(), 0));
   }
   orv_tools::CloseFileSource(source);
   g_lender = nullptr;

@@ -111,13 +111,17 @@ TEST(IndexRecording, QuantiserMatrixPositionFollowsTheSequenceHeaderInForce) {
     t.quantMatrixPos[0] = c.quant;
     ASSERT_EQ(orv::RecordIndexPicture(&t, 1, 1, 0.0), 0);
     EXPECT_EQ(orv::PositionIsZero(t.quantMatrixPos[0]), !c.kept) << c.quant.words[1] << "+" << c.quant.words[2];
-    // The next entry has no extension of its own: none is copied forward,
-    // while the sequence header and GOP header in force are.
+    // The next entry has no extension of its own: the one in force is
+    // carried forward with the sequence header and GOP header in force.
     t.gopPos[0] = StreamPosition{{0, 7, 0}};
     ASSERT_EQ(orv::RecordIndexPicture(&t, 2, 1, 0.0), 0);
-    EXPECT_TRUE(orv::PositionIsZero(t.quantMatrixPos[1]));
+    EXPECT_EQ(std::memcmp(&t.quantMatrixPos[1], &t.quantMatrixPos[0], sizeof c.quant), 0);
     EXPECT_EQ(std::memcmp(&t.seqHeaderPos[1], &c.sequence, sizeof c.sequence), 0);
     EXPECT_EQ(t.gopPos[1].words[1], 7u);
+    // A new sequence header resets the matrices: nothing is carried past it.
+    t.seqHeaderPos[2] = StreamPosition{{0, 0xFFFFFFFFu, 0x40}};
+    ASSERT_EQ(orv::RecordIndexPicture(&t, 3, 1, 0.0), 0);
+    EXPECT_TRUE(orv::PositionIsZero(t.quantMatrixPos[2]));
   }
 }
 

@@ -10,6 +10,8 @@
 // of 30 frames, I P B B ...), and streams cut and patched from it.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -324,6 +326,10 @@ TEST(NavigationBusy, EveryPositioningCallMarksTheStreamBusyWhileItRuns) {
        }},
       // From the middle of the stream on: picture headers but no GOP header.
       {"last frame", ErrNoTimeCode, [&] { return orvGetLastFrameNumber(s, &last); }},
+      // The scans parse the headers of the whole stream on a copy of the
+      // stream's context; the stream itself is busy meanwhile.
+      {"index scan", 0, [&] { return orvCreateVideoIndexTable(s); }},
+      {"Edit scan", 0, [&] { return orvCreateVideoIndexTableEdit(s, INT_MAX); }},
   };
   for (const Call& call : calls) {
     probe.events = 0;
