@@ -126,7 +126,7 @@ ConversionKernel SelectConversionKernel(const ConversionKernelTable& table, Conv
 }
 
 bool FieldWiseChroma(const VideoFrame& frame, ConversionFamily family) {
-  return frame.progressiveFrame == 0 && frame.chromaFormat == 1 &&
+  return frame.progressiveFrame == 0 && frame.reduceCoefficient != 8 && frame.chromaFormat == 1 &&
          (family == FamilyYuy2 || family == FamilyUyvy);
 }
 

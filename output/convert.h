@@ -110,7 +110,9 @@ ConversionKernel SelectConversionKernel(const ConversionKernelTable& table, Conv
                                         int chromaFormat, bool rgbOrder, bool fieldChroma);
 
 // Whether packed 4:2:0 output of this frame takes the chroma rows of each
-// line's own field: frames that are not progressive.
+// line's own field: frames that are not progressive, except those decoded at
+// reduce coefficient 8, whose picture is built frame-wise (one sample per
+// block over the whole frame area).
 bool FieldWiseChroma(const VideoFrame& frame, ConversionFamily family);
 
 // The bytes a conversion touches. Every count is exact: a kernel writes
