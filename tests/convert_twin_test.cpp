@@ -5,6 +5,7 @@
 // coefficient.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>

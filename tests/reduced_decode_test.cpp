@@ -610,6 +610,7 @@ TEST(ReducedOutputWritersDecoding, LentBuffersHoldTheHandedOutFramesWhateverTheT
       {"m2_il_sif240.m2v", false, 1, false},  // 240 lines: its 32-line grid reaches past the lent extent
       {"r2_444_frame.m2v", false, 3, false}, {"r2_field_ipb_sd.m2v", true, 1, false},
       {"r2_422_field.m2v", true, 2, false},  {"r2_444_field.m2v", true, 3, false},
+      {"m2_il_tff.m2v", false, 1, false},
   };
   for (const LendCase& c : cases) {
     const std::string path = dir + "/streams/" + c.stream;
