@@ -14,18 +14,25 @@ import sys
 import time
 
 
+def run_interleaved(rounds, commands, warmup=2):
+    """Wall times in ms of each command (a list of argument lists), the
+    commands run alternately: warmup rounds, then `rounds` measured ones."""
+    times = [[] for _ in commands]
+    for i in range(rounds + warmup):
+        for k, command in enumerate(commands):
+            start = time.perf_counter()
+            subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            if i >= warmup:
+                times[k].append(1e3 * (time.perf_counter() - start))
+    return times
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     rounds = int(sys.argv[1])
     commands = [c.split() for c in sys.argv[2:]]
-    times = [[] for _ in commands]
-    for i in range(rounds + 2):
-        for k, command in enumerate(commands):
-            start = time.perf_counter()
-            subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-            if i >= 2:
-                times[k].append(1e3 * (time.perf_counter() - start))
+    times = run_interleaved(rounds, commands)
     for k, command in enumerate(commands):
         print("%-60s median %7.1f ms  min %7.1f ms" % (" ".join(command)[:60], statistics.median(times[k]), min(times[k])))
 

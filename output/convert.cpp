@@ -116,8 +116,36 @@ bool PlaneCovers(const VideoPlane& plane, int64_t rows, int64_t rowBytes) {
   return (rows - 1) * int64_t(plane.stride) + rowBytes <= int64_t(plane.size);
 }
 
+ConversionKernel SelectConversionKernel(const ConversionKernelTable& table, ConversionFamily family,
+                                        int chromaFormat, bool rgbOrder, bool fieldChroma) {
+  if (fieldChroma && chromaFormat == 1) {
+    if (family == FamilyYuy2) return table.yuy2Interlaced;
+    if (family == FamilyUyvy) return table.uyvyInterlaced;
+  }
+  return (rgbOrder ? table.rgb : table.bgr)[family * 3 + chromaFormat - 1];
+}
+
+bool FieldWiseChroma(const VideoFrame& frame, ConversionFamily family) {
+  return frame.progressiveFrame == 0 && frame.reduceCoefficient != 8 && frame.chromaFormat == 1 &&
+         (family == FamilyYuy2 || family == FamilyUyvy);
+}
+
+const ConversionKernelTable& ConversionKernelsActive() {
+  static const ConversionKernelTable* const active = [] {
+    if (const ConversionKernelTable* t = ConversionKernelsAvx2()) return t;
+    if (const ConversionKernelTable* t = ConversionKernelsSse2()) return t;
+    return &ConversionKernelsPortable();
+  }();
+  return *active;
+}
+
 int ConvertVideoFrame(const VideoFrame* frame, int format, void* dst0, void* dst1, void* dst2,
                       int pitch, int dstHeight, int flags) {
+  return ConvertVideoFrame(frame, format, dst0, dst1, dst2, pitch, dstHeight, flags, ConversionKernelsActive());
+}
+
+int ConvertVideoFrame(const VideoFrame* frame, int format, void* dst0, void* dst1, void* dst2,
+                      int pitch, int dstHeight, int flags, const ConversionKernelTable& kernels) {
   if (!frame || !dst0 || pitch < 1 || pitch < frame->luma.width || pitch % 16 != 0 ||
       (flags & 7) == 0)
     return ErrInvalidArgument;
@@ -130,12 +158,9 @@ int ConvertVideoFrame(const VideoFrame* frame, int format, void* dst0, void* dst
   const int width = frame->luma.width, height = frame->luma.height;
   if (width < 1 || height < 1) return ErrInvalidArgument;
 
-  const bool rgbOrder = flags & ConvertRgbOrder;
-  ConversionKernel kernel = (rgbOrder ? ConversionKernelsRgb : ConversionKernelsBgr)[family * 3 + chromaFormat - 1];
-  const bool fieldChroma = frame->progressiveFrame == 0 && chromaFormat == 1 &&
-                           (family == FamilyYuy2 || family == FamilyUyvy);
-  if (fieldChroma)
-    kernel = family == FamilyYuy2 ? ConvertFrameToYuy2_420Interlaced : ConvertFrameToUyvy_420Interlaced;
+  const bool fieldChroma = FieldWiseChroma(*frame, family);
+  const ConversionKernel kernel =
+      SelectConversionKernel(kernels, family, chromaFormat, flags & ConvertRgbOrder, fieldChroma);
 
   // Rows must neither overlap nor overrun each other, and no address may
   // wrap: every output row fits the pitch, the frame's planes hold every

@@ -79,13 +79,41 @@ struct ConversionParams {
 using ConversionKernel = void (*)(const ConversionParams*);
 
 // Entry family * 3 + chroma format - 1. The two tables differ only in the
-// RGB entries.
+// RGB entries. These are the portable kernels.
 extern const ConversionKernel ConversionKernelsBgr[24];
 extern const ConversionKernel ConversionKernelsRgb[24];
 // Packed 4:2:0 of frames that are not progressive: each field takes the
 // chroma rows of its own parity.
 extern const ConversionKernel ConvertFrameToYuy2_420Interlaced;
 extern const ConversionKernel ConvertFrameToUyvy_420Interlaced;
+
+// One instruction set's kernels: both channel orders and the two field-wise
+// packed kernels. Every set gives the portable kernels' bytes exactly; the
+// vector sets replace the RGB and packed YUV kernels and keep the planar ones.
+struct ConversionKernelTable {
+  ConversionKernel bgr[24];
+  ConversionKernel rgb[24];
+  ConversionKernel yuy2Interlaced;
+  ConversionKernel uyvyInterlaced;
+};
+
+const ConversionKernelTable& ConversionKernelsPortable();
+const ConversionKernelTable* ConversionKernelsSse2();  // the x86-64 baseline
+const ConversionKernelTable* ConversionKernelsAvx2();  // nullptr without AVX2
+// The widest set this processor runs, chosen once.
+const ConversionKernelTable& ConversionKernelsActive();
+
+// The kernel of a format family (not FamilyNone) and chroma format 1..3.
+// fieldChroma: 4:2:0 packed output of a frame whose lines belong to two
+// fields (see FieldWiseChroma).
+ConversionKernel SelectConversionKernel(const ConversionKernelTable& table, ConversionFamily family,
+                                        int chromaFormat, bool rgbOrder, bool fieldChroma);
+
+// Whether packed 4:2:0 output of this frame takes the chroma rows of each
+// line's own field: frames that are not progressive, except those decoded at
+// reduce coefficient 8, whose picture is built frame-wise (one sample per
+// block over the whole frame area).
+bool FieldWiseChroma(const VideoFrame& frame, ConversionFamily family);
 
 // The bytes a conversion touches. Every count is exact: a kernel writes
 // dstRows rows of dstRowBytes bytes at dst0 (and chromaRows rows of
@@ -113,7 +141,11 @@ bool PlaneCovers(const VideoPlane& plane, int64_t rows, int64_t rowBytes);
 
 // The checked conversion behind the exports. dstHeight > 0 also bounds the
 // rows of dst0 (orvConvertVideoFrame's buffer); 0 leaves them to the caller.
+// The kernels come from `kernels` (the active set unless a test asks for
+// another).
 int ConvertVideoFrame(const VideoFrame* frame, int format, void* dst0, void* dst1, void* dst2,
                       int pitch, int dstHeight, int flags);
+int ConvertVideoFrame(const VideoFrame* frame, int format, void* dst0, void* dst1, void* dst2,
+                      int pitch, int dstHeight, int flags, const ConversionKernelTable& kernels);
 
 }  // namespace orv

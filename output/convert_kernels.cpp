@@ -1,161 +1,33 @@
-// The conversion kernels: one template per kind (RGB, packed YUV, planar
-// YUV) over the pixel layout, channel order and chroma format. The named
-// entry points of the tables are instances of these templates.
-#include <bit>
-#include <cstring>
-
+// The portable conversion kernels: one template per kind (RGB, packed YUV,
+// planar YUV) over the pixel layout, channel order and chroma format. The
+// named entry points of the tables are instances of these templates.
 #include "output/convert.h"
+#include "output/convert_pixels.h"
 
 namespace orv {
 
-static_assert(std::endian::native == std::endian::little, "the kernels move little-endian words");
-
 namespace {
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
-inline int Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-// ---------------------------------------------------------------------------
-// RGB
-// ---------------------------------------------------------------------------
-
-// Pixel stores; r, g, b are 0..255 and already swapped for red-first order.
-struct Pack555 {
-  static constexpr int kBytes = 2;
-  static void Store(uint8_t* p, int low, int g, int high) {
-    const unsigned w = unsigned(low >> 3) | unsigned(g >> 3) << 5 | unsigned(high >> 3) << 10;
-    p[0] = uint8_t(w);
-    p[1] = uint8_t(w >> 8);
-  }
-};
-struct Pack565 {
-  static constexpr int kBytes = 2;
-  static void Store(uint8_t* p, int low, int g, int high) {
-    const unsigned w = unsigned(low >> 3) | unsigned(g >> 2) << 5 | unsigned(high >> 3) << 11;
-    p[0] = uint8_t(w);
-    p[1] = uint8_t(w >> 8);
-  }
-};
-struct Pack24 {
-  static constexpr int kBytes = 3;
-  static void Store(uint8_t* p, int first, int g, int third) {
-    p[0] = uint8_t(first);
-    p[1] = uint8_t(g);
-    p[2] = uint8_t(third);
-  }
-};
-struct Pack32 {
-  static constexpr int kBytes = 4;
-  static void Store(uint8_t* p, int first, int g, int third) {
-    Store32(p, uint32_t(first) | uint32_t(g) << 8 | uint32_t(third) << 16);
-  }
-};
-
-// The chroma terms of one chroma sample, shared by the luma samples it serves.
-struct ChromaTerms {
-  int32_t r, g, b;
-};
-
-template <class Pack, bool RedFirst>
-inline void StoreRgb(uint8_t* p, int32_t yTerm, const ChromaTerms& c) {
-  const int r = Clamp255((yTerm + c.r) >> 12);
-  const int g = Clamp255((yTerm + c.g) >> 12);
-  const int b = Clamp255((yTerm + c.b) >> 12);
-  if constexpr (RedFirst)
-    Pack::Store(p, r, g, b);
-  else
-    Pack::Store(p, b, g, r);
-}
-
-// Luma rows share one chroma row: two rows for 4:2:0 (the 2x2 walk), one
-// otherwise. Columns are walked per chroma sample: pairs for 4:2:0 and 4:2:2,
-// single pixels for 4:4:4.
+// Luma rows share one chroma row: two rows for 4:2:0, one otherwise.
 template <class Pack, bool RedFirst, int ChromaFormat>
 void ConvertRgb(const ConversionParams* p) {
-  const ComponentBlock& k = *p->components;
-  const int32_t cy = k.rgb[0][0];
-  const int32_t rCr = k.rgb[0][2], rOff = k.rgb[0][3];
-  const int32_t gCb = k.rgb[1][1], gCr = k.rgb[1][2], gOff = k.rgb[1][3];
-  const int32_t bCb = k.rgb[2][1], bOff = k.rgb[2][3];
-  constexpr int kRowsPerChromaRow = ChromaFormat == 1 ? 2 : 1;
-  const int chromaRows = ChromaFormat == 1 ? (p->height + 1) / 2 : p->height;
-  // Pixel pairs everywhere except the 32-bit 4:4:4 kernel, which walks pixels.
-  const int cols = (ChromaFormat == 3 && Pack::kBytes == 4) ? p->width : 2 * ((p->width + 1) / 2);
-  for (int cr = 0; cr < chromaRows; ++cr) {
-    const uint8_t* c = p->chroma + ptrdiff_t(cr) * p->chromaStride;
-    for (int sub = 0; sub < kRowsPerChromaRow; ++sub) {
-      const int row = cr * kRowsPerChromaRow + sub;
-      const uint8_t* y = p->luma + ptrdiff_t(row) * p->lumaStride;
-      uint8_t* out = p->dst0 + ptrdiff_t(row) * p->pitch;
-      if constexpr (ChromaFormat == 3) {
-        for (int x = 0; x < cols; ++x) {
-          const int32_t cb = c[2 * x], crv = c[2 * x + 1];
-          const ChromaTerms t{rCr * crv + rOff, gCb * cb + gCr * crv + gOff, bCb * cb + bOff};
-          StoreRgb<Pack, RedFirst>(out + x * Pack::kBytes, cy * y[x], t);
-        }
-      } else {
-        for (int x = 0; x < cols; x += 2) {
-          const int32_t cb = c[x], crv = c[x + 1];  // sample x / 2 at bytes x, x + 1
-          const ChromaTerms t{rCr * crv + rOff, gCb * cb + gCr * crv + gOff, bCb * cb + bOff};
-          StoreRgb<Pack, RedFirst>(out + x * Pack::kBytes, cy * y[x], t);
-          StoreRgb<Pack, RedFirst>(out + (x + 1) * Pack::kBytes, cy * y[x + 1], t);
-        }
-      }
-    }
+  const RgbCoefficients k(*p->components);
+  const int cols = RgbColumns<Pack, ChromaFormat>(p->width);
+  for (int r = 0; r < ConvertedRows<ChromaFormat>(p->height); ++r) {
+    const uint8_t* c = p->chroma + ptrdiff_t(ChromaFormat == 1 ? r / 2 : r) * p->chromaStride;
+    RgbSpan<Pack, RedFirst, ChromaFormat>(k, p->luma + ptrdiff_t(r) * p->lumaStride, c,
+                                          p->dst0 + ptrdiff_t(r) * p->pitch, 0, cols);
   }
 }
 
-// ---------------------------------------------------------------------------
-// Packed YUV
-// ---------------------------------------------------------------------------
-
-// The CbCr row that serves output row r.
-template <int ChromaFormat, bool FieldChroma>
-inline int PackedChromaRow(int r) {
-  if constexpr (ChromaFormat != 1) return r;
-  if constexpr (FieldChroma) return 2 * (r / 4) + (r % 2);
-  return r / 2;
-}
-
-// Groups of four pixels: one 32-bit luma word, one 32-bit word of the two
-// chroma samples serving it (for 4:4:4 samples 0 and 2 of the group), both
-// masked, rearranged into two output words.
 template <bool Uyvy, int ChromaFormat, bool FieldChroma>
 void ConvertPacked(const ConversionParams* p) {
-  const ComponentBlock& k = *p->components;
-  const int rows = ChromaFormat == 1 ? 2 * ((p->height + 1) / 2) : p->height;
   const int groups = (p->width + 3) / 4;
-  for (int r = 0; r < rows; ++r) {
-    const uint8_t* y = p->luma + ptrdiff_t(r) * p->lumaStride;
+  for (int r = 0; r < ConvertedRows<ChromaFormat>(p->height); ++r) {
     const uint8_t* c =
         p->chroma + ptrdiff_t(PackedChromaRow<ChromaFormat, FieldChroma>(r)) * p->chromaStride;
-    uint8_t* out = p->dst0 + ptrdiff_t(r) * p->pitch;
-    for (int g = 0; g < groups; ++g) {
-      const uint32_t yw = (Load32(y + 4 * g) & k.lumaMask) | k.lumaFill;
-      uint32_t cw;
-      if constexpr (ChromaFormat == 3)
-        cw = (Load32(c + 8 * g) & 0xFFFFu) | Load32(c + 8 * g + 4) << 16;
-      else
-        cw = Load32(c + 4 * g);
-      cw = (cw & k.chromaMask) | k.chromaFill;
-      uint32_t w0, w1;
-      if constexpr (Uyvy) {
-        w0 = (cw & 0xFFu) | (yw & 0xFFu) << 8 | (cw & 0xFF00u) << 8 | (yw & 0xFF00u) << 16;
-        w1 = (cw >> 16 & 0xFFu) | (yw >> 8 & 0xFF00u) | (cw >> 8 & 0xFF0000u) | (yw & 0xFF000000u);
-      } else {
-        w0 = (yw & 0xFFu) | (cw & 0xFFu) << 8 | (yw & 0xFF00u) << 8 | (cw & 0xFF00u) << 16;
-        w1 = (yw >> 16 & 0xFFu) | (cw >> 8 & 0xFF00u) | (yw >> 8 & 0xFF0000u) | (cw & 0xFF000000u);
-      }
-      Store32(out + 8 * g, w0);
-      Store32(out + 8 * g + 4, w1);
-    }
+    PackedSpan<Uyvy, ChromaFormat>(*p->components, p->luma + ptrdiff_t(r) * p->lumaStride, c,
+                                   p->dst0 + ptrdiff_t(r) * p->pitch, 0, groups);
   }
 }
 
@@ -270,5 +142,19 @@ const ConversionKernel ConversionKernelsRgb[24] = {
 };
 
 #undef ORV_YUV_KERNELS
+
+const ConversionKernelTable& ConversionKernelsPortable() {
+  static const ConversionKernelTable table = [] {
+    ConversionKernelTable t{};
+    for (int i = 0; i < 24; ++i) {
+      t.bgr[i] = ConversionKernelsBgr[i];
+      t.rgb[i] = ConversionKernelsRgb[i];
+    }
+    t.yuy2Interlaced = ConvertFrameToYuy2_420Interlaced;
+    t.uyvyInterlaced = ConvertFrameToUyvy_420Interlaced;
+    return t;
+  }();
+  return table;
+}
 
 }  // namespace orv

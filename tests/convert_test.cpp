@@ -29,11 +29,13 @@ struct Case {
   int chromaFormat;
   int flags;  // component bits, plus 8 for red first
   int progressive;
+  int reduce = 1;  // the frame's reduce coefficient
 };
 
 std::string Name(const Case& c) {
   return std::string(kKindName[c.kind]) + "_cf" + std::to_string(c.chromaFormat) + "_flags" +
-         std::to_string(c.flags) + (c.progressive ? "" : "_interlaced");
+         std::to_string(c.flags) + (c.progressive ? "" : "_interlaced") +
+         (c.reduce == 1 ? "" : "_reduce" + std::to_string(c.reduce));
 }
 
 // The picture is 37 x 21: odd in both directions, so the rounded-up rows and
@@ -62,7 +64,8 @@ Area WrittenArea(const Case& c, int lumaStride, int pitch) {
 // formats.
 int ChromaRow(const Case& c, int r) {
   if (c.chromaFormat != 1) return r;
-  if (!c.progressive && (c.kind == Yuy2 || c.kind == Uyvy)) return 2 * (r / 4) + r % 2;
+  // An eighth-scale picture is built frame-wise even from interlaced frames.
+  if (!c.progressive && c.reduce != 8 && (c.kind == Yuy2 || c.kind == Uyvy)) return 2 * (r / 4) + r % 2;
   return r / 2;
 }
 int ChromaSample(const Case& c, int x) {
@@ -207,6 +210,10 @@ std::vector<Case> AllCases() {
   // Interlaced 4:2:0: the packed formats take the chroma of each field; RGB
   // and planar are not affected.
   for (int k : {Rgb24, Yuy2, Uyvy, Yv12}) cases.push_back({Kind(k), 1, 7, 0});
+  // ... except in frames decoded at reduce 8, which are built frame-wise;
+  // at reduce 2 and 4 the fields stay apart.
+  for (int reduce : {2, 4, 8})
+    for (int k : {Yuy2, Uyvy}) cases.push_back({Kind(k), 1, 7, 0, reduce});
   // Red-first order leaves the YUV formats unchanged.
   cases.push_back({Yuy2, 2, 15, 1});
   return cases;
@@ -221,6 +228,7 @@ TEST_P(ConvertFormats, ValuesAndWrittenBytes) {
   const Case c = GetParam();
   const orvtest::FramePtr frame = orvtest::MakeSyntheticFrame(kWidth, kHeight, c.chromaFormat, 7, c.progressive);
   ASSERT_TRUE(frame);
+  frame->reduceCoefficient = c.reduce;
   const int bpp = kBytesPerPixel[c.kind];
   // Planar: a pitch below the stride (64), so the copy is cut at the pitch.
   const int pitch = IsPlanar(c.kind) ? 48 : ((bpp * 40 + 15) / 16) * 16 + 16;

@@ -470,10 +470,11 @@ struct LendCase {
 // own layout rules:
 //   - 4:4:4 into YUY2: the writers average a pixel pair's two samples,
 //     conversion takes the first;
-//   - 4:2:0 into YUY2/UYVY from interlaced frames: the writers take chroma
-//     row y / 2 (quarter scale: within the field in field pictures),
+//   - 4:2:0 into YUY2/UYVY from interlaced frames at quarter scale: the
+//     writers take chroma row y / 2 (within the field in field pictures),
 //     conversion of a frame that is not progressive the rows of each line's
-//     own field; the eighth-scale picture is progressive throughout;
+//     own field (the eighth-scale picture is built frame-wise, and so is
+//     its conversion);
 //   - quarter-scale planar output from field pictures where the thinning
 //     skips rows: the writers thin within each field, conversion the frame;
 //   - eighth-scale YVU9: one chroma sample is shared by several macroblocks
@@ -481,7 +482,7 @@ struct LendCase {
 bool SameSampling(const LendCase& c, int mode, int reduce) {
   if (c.chromaFormat == 3 && mode == 0) return false;
   if (mode <= 1) {
-    if (reduce == 8) return !(c.chromaFormat == 1 && !c.progressiveFrames);
+    if (reduce == 8) return true;
     return !(c.chromaFormat == 1 && !c.progressiveFrames && !c.fieldPictures);
   }
   if (reduce == 8) return mode == 2;
@@ -609,6 +610,7 @@ TEST(ReducedOutputWritersDecoding, LentBuffersHoldTheHandedOutFramesWhateverTheT
       {"m2_il_sif240.m2v", false, 1, false},  // 240 lines: its 32-line grid reaches past the lent extent
       {"r2_444_frame.m2v", false, 3, false}, {"r2_field_ipb_sd.m2v", true, 1, false},
       {"r2_422_field.m2v", true, 2, false},  {"r2_444_field.m2v", true, 3, false},
+      {"m2_il_tff.m2v", false, 1, false},
   };
   for (const LendCase& c : cases) {
     const std::string path = dir + "/streams/" + c.stream;

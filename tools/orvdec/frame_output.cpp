@@ -137,24 +137,35 @@ int ConvertFrame(const FrameOutputOptions& options, VideoFrame* frame, std::vect
   const int flags = ConvertFlagYCbCr | (options.rgbOrder ? ConvertFlagRgbOrder : 0);
   const uint32_t format = uint32_t(options.convertFormat);
   const bool planar = format == kYv12 || format == kYvu9;
-  int64_t rowBytes;  // bytes of one output row of the first plane
+  int64_t rowBytes;     // bytes of one output row of the first plane
+  int64_t kernelBytes;  // bytes the conversion writes per row: whole pixel pairs, groups of four
   switch (format) {
     case FormatRgb15:
-    case FormatRgb16: rowBytes = 2 * w; break;
-    case FormatRgb24: rowBytes = 3 * w; break;
-    case FormatRgb32: rowBytes = 4 * w; break;
+    case FormatRgb16: rowBytes = 2 * w, kernelBytes = 4 * ((w + 1) / 2); break;
+    case FormatRgb24: rowBytes = 3 * w, kernelBytes = 6 * ((w + 1) / 2); break;
+    case FormatRgb32: rowBytes = 4 * w, kernelBytes = 8 * ((w + 1) / 2); break;
     case kYuy2:
-    case kUyvy: rowBytes = 4 * ((w + 1) / 2); break;
-    default: rowBytes = w; break;
+    case kUyvy: rowBytes = 4 * ((w + 1) / 2), kernelBytes = 8 * ((w + 3) / 4); break;
+    default: rowBytes = kernelBytes = w; break;
   }
-  // Room for what the kernels write: whole pixel pairs and groups of four,
-  // one more row for 4:2:0 frames of odd height.
-  const int64_t pitch = RoundUp(std::max<int64_t>(4 * RoundUp(w, 4), 16), 16);
+  // One more row for 4:2:0 frames of odd height.
   const int64_t rows = RoundUp(h, 2);
+  // When the converted rows are exactly the output rows and their length is
+  // a valid pitch, the frame is converted straight into the output.
+  if (!planar && kernelBytes == rowBytes && rowBytes % 16 == 0) {
+    out->resize(size_t(rowBytes * rows));
+    const int result = orvConvertVideoFrameEx(frame, int(format), out->data(), nullptr, nullptr, int(rowBytes), flags);
+    out->resize(size_t(rowBytes * h));
+    return result;
+  }
+
+  // Otherwise into a buffer kept from frame to frame, then the rows cut out.
+  static std::vector<uint8_t> buffer;
+  const int64_t pitch = RoundUp(std::max<int64_t>(4 * RoundUp(w, 4), 16), 16);
   const int64_t d = format == kYvu9 ? 4 : 2;
   const int64_t chromaPitch = pitch / d;
   const int64_t chromaRows = planar ? h / d : 0;
-  std::vector<uint8_t> buffer(size_t(pitch * rows + 2 * chromaPitch * (chromaRows + 1)), 0);
+  buffer.resize(size_t(pitch * rows + 2 * chromaPitch * (chromaRows + 1)));
   uint8_t* cr = planar ? buffer.data() + pitch * rows : nullptr;
   uint8_t* cb = planar ? cr + chromaPitch * (chromaRows + 1) : nullptr;
   const int result = orvConvertVideoFrameEx(frame, int(format), buffer.data(), cr, cb, int(pitch), flags);
