@@ -29,6 +29,18 @@ inline void ReconstructMacroblock(SliceContext* context, const VideoStream* stre
   }
 }
 
+// Records the macroblocks the last reconstruction rebuilt: the coded one
+// and, in P and B pictures, the skipped run before it (I pictures rebuild
+// no skipped macroblocks). The addresses lie in the slice's bounds.
+inline void MarkDecoded(SliceContext* context, int32_t mbIndex, bool intraPicture) {
+  uint8_t* map = context->decodedMap;
+  if (map == nullptr) return;
+  const MacroblockRecord& mb = context->macroblock;
+  const int32_t address = mb.macroblockAddress;
+  const int32_t from = intraPicture || mbIndex == 0 ? address : mb.previousMacroblockAddress + 1;
+  for (int32_t a = from; a <= address; ++a) map[a] = 1;
+}
+
 }  // namespace
 
 int32_t PictureMacroblockCount(const VideoStream* stream) {
@@ -88,6 +100,7 @@ void DecodeSlice(SliceContext* context) {
       } catch (...) {
         return;  // a failure in one macroblock's reconstruction ends the slice quietly
       }
+      MarkDecoded(context, mbIndex, intraPicture);
 
       mb->previousMacroblockAddress = mb->macroblockAddress;
     }
