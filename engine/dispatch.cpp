@@ -65,6 +65,10 @@ bool PictureIsDecodable(const VideoStream* stream) {
   if (scale != 1 && scale != 2 && scale != 4 && scale != 8) return false;
   if (stream->chromaFormat < 1 || stream->chromaFormat > 3) return false;
   if (stream->pictureStructure < 1 || stream->pictureStructure > 3) return false;
+  // The MPEG-1 reconstructors know only 4:2:0 frame pictures; an extension
+  // that a damaged stream carries after an MPEG-1 sequence header must not
+  // make the intra layer lay out macroblocks otherwise (they would overlap).
+  if (stream->streamType != 2 && (stream->pictureStructure != 3 || stream->chromaFormat != 1)) return false;
   if (stream->pictureCodingType < 1 || stream->pictureCodingType > 3) return false;
   // The frame takes the coding type of its first field; a second field may
   // differ (an I field followed by a P field).
