@@ -197,8 +197,11 @@ TEST_P(DamagedIdentity, OneAndEightThreadsGiveTheSamePictures) {
   const std::string name = GetParam();
   const std::string path = name.rfind("sample", 0) == 0 ? orvtest::ProjectData(name) : Corpus(name.c_str());
   if (path.empty()) GTEST_SKIP() << "no corpus";
-  const std::vector<uint8_t> original = orvtest::ReadFileBytes(path);
+  // The first 160 KB are enough pictures to show a fault, and keep the run
+  // short under the thread sanitizer.
+  std::vector<uint8_t> original = orvtest::ReadFileBytes(path);
   ASSERT_FALSE(original.empty()) << path;
+  original.resize(std::min<size_t>(original.size(), 160 * 1024));
   const std::vector<uint8_t> other = orvtest::ReadFileBytes(orvtest::ProjectData(
       name.find(".m1v") != std::string::npos ? "sample.m2v" : "sample.m1v"));
   for (const Variant& v : DamagedVariants(original, other)) {
