@@ -446,4 +446,33 @@ TEST(DamagedFixtures, SlicesNamingTheSameRowDecodeInStreamOrder) {
   }
 }
 
+// MPEG-1 slices run over several rows: slices renamed onto rows that other
+// slices already cover (one back onto the top of the picture) are decoded
+// alike at every thread count.
+TEST(DamagedFixtures, Mpeg1SlicesRenamedOntoOtherRowsDecodeAlike) {
+  const std::string path = Corpus("m1_slices.m1v");
+  if (path.empty()) GTEST_SKIP() << "no corpus";
+  std::vector<uint8_t> bytes = orvtest::ReadFileBytes(path);
+  const std::vector<size_t> pictures = PictureStarts(bytes);
+  int renamed = 0;
+  for (size_t picture = 0; picture < 3; ++picture) {
+    for (size_t at : StartCodes(bytes, 0x01, 0xAF)) {
+      if (at < pictures[picture] || at > pictures[picture + 1]) continue;
+      if (bytes[at + 3] == 9) bytes[at + 3] = 6, ++renamed;
+      else if (bytes[at + 3] == 10) bytes[at + 3] = 1, ++renamed;
+    }
+  }
+  ASSERT_GE(renamed, 4);
+  for (int reduce : {1, 4}) {
+    const auto one = Pictures(bytes, 1, reduce);
+    ASSERT_FALSE(one.empty());
+    for (int threads : {2, 3, 8}) {
+      SCOPED_TRACE("reduce " + std::to_string(reduce) + " threads " + std::to_string(threads));
+      const auto other = Pictures(bytes, threads, reduce);
+      ASSERT_EQ(other.size(), one.size());
+      for (size_t i = 0; i < one.size(); ++i) EXPECT_TRUE(one[i] == other[i]) << "frame " << i;
+    }
+  }
+}
+
 }  // namespace
