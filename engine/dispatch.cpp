@@ -6,7 +6,10 @@
 
 #include "engine/bit_reader.h"
 #include "engine/slice_context.h"
+#include "engine/slice_layer.h"
+#include "engine/slice_plan.h"
 #include "engine/slot_pool.h"
+#include "engine/undecoded_fill.h"
 #include "engine/video_stream.h"
 #include "engine/workers.h"
 #include "frame/video_frame.h"
@@ -62,6 +65,10 @@ bool PictureIsDecodable(const VideoStream* stream) {
   if (scale != 1 && scale != 2 && scale != 4 && scale != 8) return false;
   if (stream->chromaFormat < 1 || stream->chromaFormat > 3) return false;
   if (stream->pictureStructure < 1 || stream->pictureStructure > 3) return false;
+  // The MPEG-1 reconstructors know only 4:2:0 frame pictures; an extension
+  // that a damaged stream carries after an MPEG-1 sequence header must not
+  // make the intra layer lay out macroblocks otherwise (they would overlap).
+  if (stream->streamType != 2 && (stream->pictureStructure != 3 || stream->chromaFormat != 1)) return false;
   if (stream->pictureCodingType < 1 || stream->pictureCodingType > 3) return false;
   // The frame takes the coding type of its first field; a second field may
   // differ (an I field followed by a P field).
@@ -69,8 +76,9 @@ bool PictureIsDecodable(const VideoStream* stream) {
   if (stream->blocksPerMacroblock != (1 << stream->chromaFormat) + 4) return false;
   if (stream->mbGridWidth <= 0 || stream->mbGridHeight <= 0 || (stream->mbGridWidth & 1) != 0) return false;
   if (stream->conversionMode < 0 || stream->conversionMode > 3) return false;
-  return FrameFitsGrid(stream->currentFrame, stream, scale) && FrameFitsGrid(stream->forwardReference, stream, scale) &&
-         FrameFitsGrid(stream->backwardReference, stream, scale);
+  // References are checked by PictureReferences: one that does not fit is
+  // left out, and the picture decodes without it.
+  return FrameFitsGrid(stream->currentFrame, stream, scale);
 }
 
 // The MbOutputWriters slot of the macroblocks of I pictures, by output
@@ -118,16 +126,63 @@ void OutputPlanes(const VideoStream* stream, uint8_t* planes[3]) {
 // that its own workers are replacing, in an order that depends on the thread
 // count. It reads a copy of the first field's result instead, taken here
 // before any worker starts.
-void KeepFirstFieldForSecondField(VideoStream* stream) {
-  const bool needed = stream->reduceCoefficient == 8 && stream->secondField != 0 &&
-                      stream->pictureCodingType == 2 && stream->pictureStructure != 3;
-  if (!needed) return;
+// The copy is also what a second P field without an earlier reference
+// predicts its own parity from (PictureReferences).
+VideoFrame* CopyFirstField(VideoStream* stream) {
   VideoFrame*& copy = stream->firstFieldCopy;
-  if (copy != nullptr && CopyVideoFrame(stream->currentFrame, copy) == 0) return;
+  if (copy != nullptr && CopyVideoFrame(stream->currentFrame, copy) == 0) return copy;
   FreeVideoFrame(copy);
   copy = nullptr;
   if (DuplicateVideoFrame(stream->currentFrame, &copy) != 0) copy = nullptr;
+  return copy;
 }
+
+void KeepFirstFieldForSecondField(VideoStream* stream) {
+  const bool needed = stream->reduceCoefficient == 8 && stream->secondField != 0 &&
+                      stream->pictureCodingType == 2 && stream->pictureStructure != 3;
+  if (needed) CopyFirstField(stream);
+}
+
+// The references of one picture, as the workers may read them: a reference
+// that is missing, has another layout or is the picture being decoded (the
+// first reference of a stream stands in for its own forward reference) is
+// left out while the picture is decoded, and the macroblocks that would
+// predict from it keep the content the picture is given first. The one
+// exception is the second field of a P frame whose first field had no
+// earlier reference: it predicts the other parity from the first field (the
+// frame itself, which a sound stream does), and its own parity from a copy
+// of the frame taken before its workers start, so that no worker reads the
+// lines the others write. The stream's pointers come back afterwards.
+struct PictureReferences {
+  VideoFrame* forward;
+  VideoFrame* backward;
+  bool fillFirst;        // a reference is missing: the whole picture takes its fill first
+  bool firstFieldCopied;  // the stream's firstFieldCopy was made for this picture
+
+  explicit PictureReferences(VideoStream* stream)
+      : forward(stream->forwardReference), backward(stream->backwardReference), fillFirst(false),
+        firstFieldCopied(false) {
+    const int type = stream->pictureCodingType;
+    const bool selfForward = forward != nullptr && forward == stream->currentFrame;
+    if (!ReferenceUsable(stream, stream->forwardReference)) stream->forwardReference = nullptr;
+    if (!ReferenceUsable(stream, stream->backwardReference)) stream->backwardReference = nullptr;
+    if (type == 2 && stream->forwardReference == nullptr) {
+      if (selfForward && stream->secondField != 0 && stream->pictureStructure != 3) {
+        // The field's own lines become black before they are copied.
+        FillUndecodedMacroblocks(stream, nullptr, PictureMacroblockCount(stream), nullptr);
+        stream->forwardReference = CopyFirstField(stream);
+        firstFieldCopied = true;
+      }
+      fillFirst = stream->forwardReference == nullptr;
+    }
+    if (type == 3 && (stream->forwardReference == nullptr || stream->backwardReference == nullptr)) fillFirst = true;
+  }
+
+  void Restore(VideoStream* stream) const {
+    stream->forwardReference = forward;
+    stream->backwardReference = backward;
+  }
+};
 
 bool ThreadConflict(VideoStream* stream) {
   return std::atomic_ref<int32_t>(stream->threadConflict).load(std::memory_order_relaxed) != 0;
@@ -147,11 +202,13 @@ void SkipPictureSlices(ChunkBuffer* chunk, bool runValid) {
 
 int DecodePicture(VideoStream* stream) {
   if (ThreadConflict(stream)) return ErrThreadConflict;
-  if (stream->currentFrame == nullptr || stream->forwardReference == nullptr || stream->backwardReference == nullptr)
-    return 0;
+  // A picture without references is decoded all the same: its intra
+  // macroblocks, the rest with the content of undecoded ones.
+  if (stream->currentFrame == nullptr) return 0;
   BitReader* reader = stream->reader;
   SliceContext** contexts = stream->sliceContexts;
-  if (reader == nullptr || reader->chunk == nullptr || contexts == nullptr) return 0;
+  SlicePlan* plan = stream->slicePlan;
+  if (reader == nullptr || reader->chunk == nullptr || contexts == nullptr || plan == nullptr) return 0;
   ChunkBuffer* chunk = reader->chunk;
   const int32_t n = stream->threadCount;
   if (n < 1) return 0;
@@ -166,7 +223,13 @@ int DecodePicture(VideoStream* stream) {
 
   VideoFrame* frame = stream->currentFrame;
   if (stream->pictureCodingType == 1) stream->outputWriter = IntraOutputWriter(stream);
-  KeepFirstFieldForSecondField(stream);
+  const PictureReferences references(stream);
+  if (!references.firstFieldCopied) KeepFirstFieldForSecondField(stream);
+  const int32_t macroblocks = PictureMacroblockCount(stream);
+  if (references.fillFirst)
+    FillUndecodedMacroblocks(stream, nullptr, macroblocks, UndecodedFillSource(stream));
+  PlanPictureSlices(stream, *reader, chunk->sliceCount, n, plan);
+  uint8_t* decoded = ClearedDecodedMap(plan, macroblocks);
 
   uint8_t* planes[3] = {nullptr, nullptr, nullptr};
   if (stream->memoryManager != nullptr) {
@@ -187,10 +250,11 @@ int DecodePicture(VideoStream* stream) {
     context->currentChroma = frame->chroma.data;
     context->lumaPitch = frame->luma.stride;
     context->chromaPitch = frame->chroma.stride;
-    context->forwardLuma = forward->luma.data;
-    context->forwardChroma = forward->chroma.data;
-    context->backwardLuma = backward->luma.data;
-    context->backwardChroma = backward->chroma.data;
+    context->forwardLuma = forward != nullptr ? forward->luma.data : nullptr;
+    context->forwardChroma = forward != nullptr ? forward->chroma.data : nullptr;
+    context->backwardLuma = backward != nullptr ? backward->luma.data : nullptr;
+    context->backwardChroma = backward != nullptr ? backward->chroma.data : nullptr;
+    context->decodedMap = decoded;
     context->fieldParity = uint8_t(stream->pictureStructure - 1);
     context->index = k;  // (stream was set when the context was made; its thread reads it while it waits)
     context->callbackEvent.userArgument = stream->userArgument;
@@ -210,8 +274,15 @@ int DecodePicture(VideoStream* stream) {
   }
   if (n > 1) WaitAllEvents(stream->waitHandles, n - 1);
 
+  // Macroblocks no slice reached (a picture cut short, lost slices).
+  if (decoded != nullptr) FillUndecodedMacroblocks(stream, decoded, macroblocks, UndecodedFillSource(stream));
+  references.Restore(stream);
+
   if (stream->memoryManager != nullptr) stream->memoryManager(MemoryAfterSlices, frame);
-  for (int32_t k = 0; k < n; ++k) contexts[k]->outputPlane[0] = nullptr;
+  for (int32_t k = 0; k < n; ++k) {
+    contexts[k]->outputPlane[0] = nullptr;
+    contexts[k]->decodedMap = nullptr;
+  }
   SkipPictureSlices(chunk, true);
   return ThreadConflict(stream) ? ErrThreadConflict : 0;
 }

@@ -340,7 +340,7 @@ ORV_HEADER_INLINE bool ParseMacroblockWith(BitReader* reader, SliceContext* cont
     Ensure(reader, kFixedFieldBits);
   }
   const int64_t address = int64_t(mb->previousMacroblockAddress) + increment;
-  if (address < 0 || address >= syntax.macroblockCount) return false;
+  if (address < syntax.firstAddress || address > syntax.lastAddress) return false;
   mb->macroblockAddressIncrement = int32_t(increment);
   mb->macroblockAddress = int32_t(address);
   ParseHeaderWith<Scalable>(reader, context, syntax, increment, firstInSlice || (syntax.pPicture && increment > 1));
@@ -365,6 +365,12 @@ bool LoadMacroblockSyntax(const VideoStream* stream, const SliceContext* context
   syntax->typeEntries = typeTable->entries;
   syntax->typeShift = 64 - typeTable->width;
   syntax->macroblockCount = PictureMacroblockCount(stream);
+  syntax->firstAddress = 0;
+  syntax->lastAddress = syntax->macroblockCount - 1;
+  if (context->sliceBounded) {
+    if (context->sliceFirstAddress > syntax->firstAddress) syntax->firstAddress = context->sliceFirstAddress;
+    if (context->sliceLastAddress < syntax->lastAddress) syntax->lastAddress = context->sliceLastAddress;
+  }
   for (int s = 0; s < 2; ++s) {
     for (int t = 0; t < 2; ++t) {
       // f_code 0 is forbidden and 15 means "no vector"; neither may become a

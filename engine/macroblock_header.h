@@ -21,7 +21,10 @@ namespace orv {
 struct MacroblockSyntax {
   const VlcEntry* typeEntries;      // macroblock_type table of the picture (one level)
   int32_t typeShift;                // 64 - its width: the cache shift of its lookup
-  int32_t macroblockCount;          // macroblocks of the picture; addresses from here on end the slice
+  int32_t macroblockCount;          // macroblocks of the picture
+  // The addresses the slice may write (within the picture and the worker
+  // layer's slice bounds); any other address ends the slice.
+  int32_t firstAddress, lastAddress;
   int32_t rSize[2][2];              // f_code - 1 per [direction][component], 0..14
   int32_t vectorRSize[2][2];        // the same clamped into 0..14, as the vector arithmetic takes it
   // MotionCodeStep (block/motion_vectors.h) per [direction][component][code + 16] at vectorRSize.
@@ -46,8 +49,8 @@ bool LoadMacroblockSyntax(const VideoStream* stream, const SliceContext* context
 
 // Reads the next macroblock of the slice up to its block data. Returns false,
 // the record's address fields untouched, where the slice ends: at 23 zero
-// bits, or at an address outside the picture (it cannot belong to this
-// picture, and nothing of it may reach the planes). `firstInSlice`: the
+// bits, or at an address outside the picture or outside the slice's bounds
+// (it cannot belong to this slice, and nothing of it may reach the planes). `firstInSlice`: the
 // slice's first macroblock, whose vectors are predicted from zero.
 bool ParseMacroblock(SliceContext* context, const MacroblockSyntax& syntax, bool firstInSlice);
 

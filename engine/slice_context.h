@@ -173,6 +173,16 @@ struct alignas(32) SliceContext {
   // bit 1 backward), set with gridFitsPicture; 0 (none) until then.
   uint8_t referencesUsable;
 
+  // --- Slice bounds and decoded map (set by the worker layer per slice) -----
+  // The addresses the slice may reach while sliceBounded is 1: a macroblock
+  // outside them ends the slice, so that slices on different workers never
+  // share a macroblock (engine/slice_plan.h). 0: the picture bounds alone.
+  int32_t sliceFirstAddress, sliceLastAddress;
+  uint8_t sliceBounded;
+  // One byte per macroblock address of the picture, set to 1 for every
+  // macroblock the slice layer has reconstructed; NULL: not kept.
+  uint8_t* decodedMap;
+
   // --- Worker bookkeeping (owned by the worker layer) -----------------------
   Event* startEvent;  // auto-reset; workers 1..n-1 only
   Event* doneEvent;

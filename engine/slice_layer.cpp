@@ -1,5 +1,8 @@
 #include "engine/slice_layer.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "engine/bit_reader.h"
 #include "engine/events.h"
 #include "engine/macroblock_header.h"
@@ -27,6 +30,18 @@ inline void ReconstructMacroblock(SliceContext* context, const VideoStream* stre
     if (!mb->macroblockIntra && stream->computeInterResidual != nullptr) stream->computeInterResidual(context);
     if (stream->reconstructMacroblock != nullptr) stream->reconstructMacroblock(context, int(mbIndex));
   }
+}
+
+// Records the macroblocks the last reconstruction rebuilt: the coded one
+// and, in P and B pictures, the skipped run before it (I pictures rebuild
+// no skipped macroblocks). The addresses lie in the slice's bounds.
+inline void MarkDecoded(SliceContext* context, int32_t mbIndex, bool intraPicture) {
+  uint8_t* map = context->decodedMap;
+  if (map == nullptr) return;
+  const MacroblockRecord& mb = context->macroblock;
+  const int32_t address = mb.macroblockAddress;
+  const int32_t from = intraPicture || mbIndex == 0 ? address : mb.previousMacroblockAddress + 1;
+  for (int32_t a = from; a <= address; ++a) map[a] = 1;
 }
 
 }  // namespace
@@ -65,9 +80,35 @@ void SetMacroblockPosition(SliceContext* context, int byAddress) {
   context->chromaY = stream->chromaFormat == 1 ? y / 2 : y;
 }
 
+namespace {
+
+// Every slice starts from the same state, whichever slices its worker
+// decoded before it: a damaged macroblock may read fields it did not set
+// (a reserved motion type keeps the vector format it finds), and those must
+// not come from another slice, or the picture would depend on how the
+// slices are spread over the workers. The coefficients are the block
+// layer's own; cbpExtraBits belongs to the picture.
+inline void StartSliceState(SliceContext* context, const VideoStream* stream) {
+  constexpr size_t kHeaderStart = offsetof(MacroblockRecord, motionCode);
+  const int32_t cbpExtraBits = context->macroblock.cbpExtraBits;
+  std::memcpy(reinterpret_cast<uint8_t*>(&context->macroblock) + kHeaderStart,
+              reinterpret_cast<const uint8_t*>(&stream->macroblockTemplate) + kHeaderStart,
+              sizeof(MacroblockRecord) - kHeaderStart);
+  context->macroblock.cbpExtraBits = cbpExtraBits;
+  std::memset(context->pmv, 0, sizeof context->pmv);
+  std::memset(context->dualPrimeVector0, 0, sizeof context->dualPrimeVector0);
+  std::memset(context->dualPrimeVector1, 0, sizeof context->dualPrimeVector1);
+  context->parsedPmvReady = 0;
+  context->lastForward = 0;
+  context->lastBackward = 0;
+}
+
+}  // namespace
+
 void DecodeSlice(SliceContext* context) {
   const VideoStream* stream = context->stream;
   MacroblockRecord* mb = &context->macroblock;
+  StartSliceState(context, stream);
 
   MacroblockSyntax syntax;
   if (!LoadMacroblockSyntax(stream, context, &syntax)) return;
@@ -88,6 +129,7 @@ void DecodeSlice(SliceContext* context) {
       } catch (...) {
         return;  // a failure in one macroblock's reconstruction ends the slice quietly
       }
+      MarkDecoded(context, mbIndex, intraPicture);
 
       mb->previousMacroblockAddress = mb->macroblockAddress;
     }

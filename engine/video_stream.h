@@ -32,6 +32,7 @@ struct SliceContext;
 struct BitReader;
 struct Event;
 struct EditScanState;
+struct SlicePlan;
 
 // The four bytes "orv2" in memory order, read as a little-endian word.
 inline constexpr uint32_t kStreamMagic =
@@ -122,6 +123,10 @@ struct VideoStream {
   // The done events of workers 1..n-1 while a picture is decoded; present
   // only when threadCount is above 1.
   orv::Event** waitHandles;
+  // Which worker decodes which slice of the picture, the macroblocks each
+  // slice may write and the map of the macroblocks written (engine/slice_plan.h);
+  // made and freed with the workers.
+  orv::SlicePlan* slicePlan;
 
   // --- Macroblock template (slice layer) -------------------------------------------
   // Copied over every worker's macroblock record before each picture: zero

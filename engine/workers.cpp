@@ -6,6 +6,7 @@
 #include "engine/bit_reader.h"
 #include "engine/slice_context.h"
 #include "engine/slice_layer.h"
+#include "engine/slice_plan.h"
 #include "engine/video_stream.h"
 #include "frame/aligned_alloc.h"
 #include "platform/event.h"
@@ -15,7 +16,7 @@ namespace orv {
 namespace {
 
 constexpr size_t kContextAlignment = 32;
-constexpr int kMaxWorkers = 64;
+constexpr int kMaxWorkers = kMaxPlanWorkers;
 
 // Stop flag and fault flag are written and read by different threads; the
 // events order them, the atomic access keeps concurrent stores well defined.
@@ -27,17 +28,21 @@ int32_t LoadFlag(int32_t& flag) { return std::atomic_ref<int32_t>(flag).load(std
 }  // namespace
 
 void DecodeWorkerSlices(SliceContext* context) {
-  VideoStream* stream = context->stream;
+  const VideoStream* stream = context->stream;
   const ChunkBuffer* chunk = context->reader.chunk;
-  if (chunk == nullptr) return;
-  // The dispatch has checked the slice run against the list and the data.
-  const int32_t count = chunk->sliceCount;
+  const SlicePlan* plan = stream->slicePlan;
+  if (chunk == nullptr || plan == nullptr || context->index < 0 || context->index >= kMaxPlanWorkers) return;
+  // The dispatch has checked the slice run against the list and the data
+  // and planned it (engine/slice_plan.h).
   const int32_t first = chunk->firstSlice;
-  const int32_t step = stream->threadCount > 0 ? stream->threadCount : 1;
-  for (int32_t i = context->index; i < count; i += step) {
+  for (int32_t i = plan->headOfWorker[context->index]; i >= 0; i = plan->nextOfWorker[i]) {
+    context->sliceFirstAddress = plan->firstAddress[i];
+    context->sliceLastAddress = plan->lastAddress[i];
+    context->sliceBounded = 1;
     SetByteOffset(&context->reader, chunk->offsets[first + i]);
     DecodeSlice(context);
   }
+  context->sliceBounded = 0;
 }
 
 int RunWorkerThread(void* argument) {
@@ -74,6 +79,11 @@ int CreateWorkers(VideoStream* stream) {
     std::memset(stream->waitHandles, 0, sizeof(Event*) * size_t(n));
   }
   StoreFlag(stream->stopWorkers, 0);
+  stream->slicePlan = CreateSlicePlan();
+  if (stream->slicePlan == nullptr) {
+    FreeWorkers(stream);
+    return ErrNoMemory;
+  }
 
   for (int32_t k = 0; k < n; ++k) {
     auto* context = static_cast<SliceContext*>(AllocAligned(sizeof(SliceContext), kContextAlignment));
@@ -136,6 +146,8 @@ int FreeWorkers(VideoStream* stream) {
     FreeAligned(contexts);
   }
   stream->sliceContexts = nullptr;
+  FreeSlicePlan(stream->slicePlan);
+  stream->slicePlan = nullptr;
   StoreFlag(stream->stopWorkers, 0);
   return 0;
 }

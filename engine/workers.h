@@ -36,9 +36,10 @@ int SetWorkerCount(VideoStream* stream, int count);
 // Writes VideoStream.userArgument into every worker's event record.
 void ApplyUserArgument(VideoStream* stream);
 
-// The slices of the current chunk's picture that belong to the context's
-// worker: k, k + n, k + 2n, ... Exceptions other than the slice layer's own
-// pass through to the caller's guard.
+// The slices of the current chunk's picture that the stream's slice plan
+// gives the context's worker (engine/slice_plan.h), in stream order, each
+// bounded by its span. Exceptions other than the slice layer's own pass
+// through to the caller's guard.
 void DecodeWorkerSlices(SliceContext* context);
 
 // The procedure of every further worker thread; 0 when it ends.
