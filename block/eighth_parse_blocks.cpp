@@ -6,6 +6,7 @@
 
 #include "block/coefficients_core.h"
 #include "block/coefficients_params.h"
+#include "block/coefficients_parse.h"
 
 namespace orv {
 namespace {
@@ -18,9 +19,8 @@ bool KeepsTwo(const SliceContext* ctx) {
 
 inline int16_t Saturate(int64_t v) { return static_cast<int16_t>(v < -2048 ? -2048 : (v > 2047 ? 2047 : v)); }
 
-inline int64_t NonIntra(int64_t level, int64_t qs, int64_t w) {
-  return ((2 * level + (level > 0) - (level < 0)) * qs * w) >> 5;
-}
+// `twice` is 2 x level + sign(level), as the parser keeps it.
+inline int64_t NonIntra(int64_t twice, int64_t qs, int64_t w) { return (twice * qs * w) >> 5; }
 
 void Dequantize(SliceContext* ctx, bool two) {
   const coeff::BlockParams p = coeff::LoadBlockParams(ctx);
@@ -55,50 +55,46 @@ int ParseBlocks_Eighth(SliceContext* ctx) {
   int16_t* kept = &ctx->macroblock.coefficients[0][0];
   std::memset(kept, 0, sizeof(int16_t) * static_cast<size_t>(per * p.blocks));
   // A is the coefficient of transposed index 1 (vertical frequency 1), which
-  // both scans put at position 1 or 2.
-  const int aPosition = p.scan[1] == 1 ? 1 : (p.scan[2] == 1 ? 2 : -1);
+  // both scans put at position 1 or 2; with any other scan row it is never
+  // met and stays zero. The codes go through the one-lookup entries of the
+  // full scale's parsers, each level stored at its scan position (modulo 64)
+  // in `levels`; the last one met at positions 0 and A is what a block keeps.
+  const unsigned aPosition = p.scan[1] == 1 ? 1u : (p.scan[2] == 1 ? 2u : 0u);
+  int16_t levels[64];
+  coeff::SaturationState unused{0};
 
   int result = 0;
-  for (int k = 0; k < p.blocks && result == 0; ++k) {
-    if (!p.intra && !(p.codedBlockMask & (0x80000000u >> k))) continue;
-    const bool luma = k < 4;
+  for (int k = 0; k < p.blocks; ++k) {
     int16_t* v = kept + per * k;
-    int pos;
-    decltype(p.intraTable) table;
+    levels[aPosition] = 0;
+    uint64_t pos;
+    int r;
     if (p.intra) {
+      const bool luma = k < 4;
       const int c = luma ? 0 : 1 + (k & 1);
-      const int32_t diff = luma ? coeff::ReadDcDifferential(bc, p.dcLumaTable, 9)
-                                : coeff::ReadDcDifferential(bc, p.dcChromaTable, 10);
+      const int32_t diff = luma ? coeff::ReadDcDifferentialFast(bc, p.dcLumaSizes, 9)
+                                : coeff::ReadDcDifferentialFast(bc, p.dcChromaSizes, 10);
       // Predictors wrap like the 32-bit registers they model.
       const uint32_t pred = static_cast<uint32_t>(ctx->dcDctPred[c]) + static_cast<uint32_t>(diff);
       ctx->dcDctPred[c] = static_cast<int32_t>(pred);
       v[0] = static_cast<int16_t>(pred);
       pos = 0;
-      table = p.intraTable;
+      r = coeff::ReadAcCoefficients<coeff::ScanLevelForm, true, false>(
+          bc, p.intraTable, p.intraFast, p.intraFast, p.intraLong, p.mpeg2, p.scan, p.intraMatrix.raw, 0, levels,
+          false, unused, pos);
     } else {
-      pos = -1;
-      table = p.nonIntraTable;
-      // First coefficient: the short form "1s" (run 0, level +-1).
-      const uint32_t w = bc.Peek32();
-      if (w & 0x80000000u) {
-        bc.Skip(2);
-        v[0] = static_cast<int16_t>((w & 0x40000000u) ? -1 : 1);
-        pos = 0;
-      }
+      if (!(p.codedBlockMask & (0x80000000u >> k))) continue;
+      levels[0] = 0;
+      pos = ~uint64_t{0};
+      r = coeff::ReadAcCoefficients<coeff::ScanLevelForm, false, false>(
+          bc, p.nonIntraTable, p.nonIntraFirstFast, p.nonIntraFast, p.nonIntraLong, p.mpeg2, p.scan,
+          p.nonIntraMatrix.raw, 0, levels, false, unused, pos);
+      v[0] = levels[0];
     }
-    for (;;) {
-      int run, level;
-      const int r = coeff::ReadRunLevel(bc, table, p.mpeg2, run, level);
-      if (r != 1) {
-        if (r != coeff::kEndOfBlock) result = -1;
-        break;
-      }
-      pos = (pos + run + 1) & 63;
-      if (pos == 0 && !p.intra) {
-        v[0] = static_cast<int16_t>(level);
-      } else if (two && pos == aPosition) {
-        v[1] = static_cast<int16_t>(level);
-      }
+    if (two && aPosition != 0) v[1] = levels[aPosition];
+    if (r != 0) {
+      result = -1;
+      break;
     }
   }
   coeff::CursorToReader(bc, ctx->reader);
