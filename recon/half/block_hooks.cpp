@@ -83,8 +83,13 @@ void ReconstructIntraMb_Half(SliceContext* c) {
     if (callback) {
       IdctPrescalePut_Half(c->callbackEvent.blockCoefficients[k], destination, p, fieldRows, chroma);
     } else {
-      const int index = (BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0) + (chroma ? 4 : 0);
-      HalfIntraKernels[index](mb.coefficients[k], destination, p);
+      const HalfIdctKernels& kernels = *ProcessorHalfIdctKernels;
+      if (BlockFlag(c->dcOnlyMask, k)) {
+        kernels.putDc[chroma ? 1 : 0](mb.coefficients[k], destination, p);
+      } else {
+        const int index = (BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0) + (chroma ? 4 : 0);
+        kernels.put[index](mb.coefficients[k], destination, p);
+      }
     }
   }
 }
@@ -125,8 +130,13 @@ void ComputeInterResidual_Half(SliceContext* c) {
     if (callback) {
       IdctPrescaleResidual_Half(c->callbackEvent.blockCoefficients[k], residual, rowStride, fieldRows);
     } else {
-      const int index = (BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0);
-      HalfInterKernels[index](IdctBlockAddress(&mb.coefficients[0][0] + coefficientBase, interleave), residual);
+      const HalfIdctKernels& kernels = *ProcessorHalfIdctKernels;
+      const uintptr_t block = IdctBlockAddress(&mb.coefficients[0][0] + coefficientBase, interleave);
+      if (BlockFlag(c->dcOnlyMask, k)) {
+        kernels.residualDc(block, residual);
+      } else {
+        kernels.residual[(BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0)](block, residual);
+      }
     }
   }
 }
