@@ -17,6 +17,7 @@
 #include "engine/video_stream.h"
 #include "recon/half/block_hooks.h"
 #include "recon/half/idct_half.h"
+#include "support/reduced_idct_twins.h"
 
 namespace {
 
@@ -463,80 +464,10 @@ TEST(HalfHooks, InterResidualTakesTheLayoutMotionCompensationReads) {
   }
 }
 
-// ---------------------------------------------------------------------------
-// Twins: every level's table against the portable one, on random blocks
-// across the whole 16-bit range (extremes included, where the flows wrap),
-// low-frequency blocks for the low kernels and DC-only blocks for the DC
-// kernels (which must also equal every general kernel on such a block).
-// ---------------------------------------------------------------------------
-
-int16_t TwinValue(std::mt19937& rng) {
-  switch (rng() % 6) {
-    case 0: return 32767;
-    case 1: return -32768;
-    case 2: return static_cast<int16_t>(rng());
-    case 3: return 0;
-    default: return static_cast<int16_t>(static_cast<int>(rng() % 4001) - 2000);
-  }
-}
-
-// A 16 x 16 picture area of random bytes and a put at (1, 2) with pitch 16.
-std::vector<uint8_t> PutResult(orv::HalfPutKernelFn kernel, const int16_t* block, const std::vector<uint8_t>& start) {
-  std::vector<uint8_t> picture = start;
-  kernel(block, picture.data() + 16 + 2, 16);
-  return picture;
-}
-
-// A residual into a 40-value area, plain (block) or interleaved (pair).
-std::vector<int16_t> ResidualResult(orv::HalfResidualKernelFn kernel, int16_t* block, bool interleave) {
-  std::vector<int16_t> residual(40, 0x5555);
-  kernel(orv::IdctBlockAddress(block, interleave), residual.data() + 4);
-  return residual;
-}
-
+// The SSE2 table against the portable one (tests/support/reduced_idct_twins.h).
 TEST(HalfIdct, Sse2KernelsEqualTheirPortableTwins) {
-  const orv::HalfIdctKernels& a = orv::HalfIdctKernelsPortable();
-  const orv::HalfIdctKernels& b = orv::HalfIdctKernelsSse2();
-  EXPECT_EQ(orv::ProcessorHalfIdctKernels, &b);
-  std::mt19937 rng(99);
-  for (int trial = 0; trial < 3000; ++trial) {
-    const int shape = trial % 3;  // 0 any, 1 low only, 2 DC only
-    alignas(16) int16_t pair[128];
-    for (auto& v : pair) v = TwinValue(rng);
-    for (int u = 0; u < 8; ++u) {
-      for (int v = 0; v < 8; ++v) {
-        const bool zero = (shape == 1 && (u >= 4 || v >= 4)) || (shape == 2 && u + v > 0);
-        if (zero) pair[16 * u + v] = 0;
-      }
-    }
-    alignas(16) int16_t block[64];
-    for (int u = 0; u < 8; ++u) std::memcpy(block + 8 * u, pair + 16 * u, 8 * sizeof(int16_t));
-    std::vector<uint8_t> start(16 * 16);
-    for (auto& v : start) v = static_cast<uint8_t>(rng());
-
-    for (int i = 0; i < 8; ++i) {
-      if ((i & 1) != 0 && shape == 0) continue;  // the low kernels read only the top-left 4 x 4
-      const std::vector<uint8_t> expected = PutResult(a.put[i], block, start);
-      ASSERT_EQ(PutResult(b.put[i], block, start), expected) << "put " << i << " trial " << trial;
-      if (shape == 2) {
-        const int chroma = (i & 4) != 0 ? 1 : 0;
-        ASSERT_EQ(PutResult(a.putDc[chroma], block, start), expected) << "put " << i << " trial " << trial;
-        ASSERT_EQ(PutResult(b.putDc[chroma], block, start), expected) << "put " << i << " trial " << trial;
-      }
-    }
-    for (int i = 0; i < 4; ++i) {
-      if ((i & 1) != 0 && shape == 0) continue;
-      for (const bool interleave : {false, true}) {
-        int16_t* in = interleave ? pair : block;
-        const std::vector<int16_t> expected = ResidualResult(a.residual[i], in, interleave);
-        ASSERT_EQ(ResidualResult(b.residual[i], in, interleave), expected) << "residual " << i << " trial " << trial;
-        if (shape == 2) {
-          ASSERT_EQ(ResidualResult(a.residualDc, in, interleave), expected) << "residual " << i << " trial " << trial;
-          ASSERT_EQ(ResidualResult(b.residualDc, in, interleave), expected) << "residual " << i << " trial " << trial;
-        }
-      }
-    }
-  }
+  EXPECT_EQ(orv::ProcessorHalfIdctKernels, &orv::HalfIdctKernelsSse2());
+  orvtest::ExpectReducedIdctTwins(orv::HalfIdctKernelsPortable(), orv::HalfIdctKernelsSse2(), 99);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "recon/quarter/block_drivers.h"
 #include "recon/quarter/quarter_idct.h"
 #include "recon/quarter/quarter_mc.h"
+#include "support/reduced_idct_twins.h"
 
 namespace {
 
@@ -810,6 +811,12 @@ TEST(QuarterMc, DefinedExamples) {
   PredictLumaFrameBidir_Quarter(w.ctx.get(), offsets, 0, zero);
   EXPECT_EQ(w.cur.luma[0], 10);
   EXPECT_EQ(w.ctx->reducedResidual[0], 13);
+}
+
+// The SSE2 table against the portable one (tests/support/reduced_idct_twins.h).
+TEST(QuarterIdct, Sse2KernelsEqualTheirPortableTwins) {
+  EXPECT_EQ(orv::ProcessorQuarterIdctKernels, &orv::QuarterIdctKernelsSse2());
+  orvtest::ExpectReducedIdctTwins(orv::QuarterIdctKernelsPortable(), orv::QuarterIdctKernelsSse2(), 77);
 }
 
 }  // namespace

@@ -69,8 +69,13 @@ void ReconstructIntraMb_Quarter(SliceContext* c) {
     if (callback) {
       QuarterIntraKernelsTrue[(fieldRows ? 1 : 0) + (chroma ? 2 : 0)](c->callbackEvent.blockCoefficients[k], dst, p);
     } else {
-      const int low = BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0;
-      QuarterIntraKernels[low + (fieldRows ? 2 : 0) + (chroma ? 4 : 0)](mb.coefficients[k], dst, p);
+      const QuarterIdctKernels& kernels = *ProcessorQuarterIdctKernels;
+      if (BlockFlag(c->dcOnlyMask, k)) {
+        kernels.putDc[chroma ? 1 : 0](mb.coefficients[k], dst, p);
+      } else {
+        const int low = BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0;
+        kernels.put[low + (fieldRows ? 2 : 0) + (chroma ? 4 : 0)](mb.coefficients[k], dst, p);
+      }
     }
   }
 }
@@ -115,8 +120,12 @@ void ComputeInterResidual_Quarter(SliceContext* c) {
     const unsigned span = interleave ? 120u : 64u;
     if (place + span > 64u * kMaxBlocksPerMacroblock) place = 64u * kMaxBlocksPerMacroblock - span;
     const uintptr_t address = reinterpret_cast<uintptr_t>(area + place) | (interleave ? 1u : 0u);
-    const int low = BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0;
-    QuarterInterKernels[low + (fieldRows ? 2 : 0)](address, residual);
+    const QuarterIdctKernels& kernels = *ProcessorQuarterIdctKernels;
+    if (BlockFlag(c->dcOnlyMask, k)) {
+      kernels.residualDc(address, residual);
+    } else {
+      kernels.residual[(BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0)](address, residual);
+    }
   }
 }
 
