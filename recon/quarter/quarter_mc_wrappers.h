@@ -30,6 +30,7 @@
 #include "recon/full/mc_source.h"
 #include "recon/quarter/reduced_mc_source.h"
 #include "recon/quarter/quarter_mc_kernels.h"
+#include "recon/quarter/quarter_mc_kernels_sse2.h"
 
 namespace orv::qmc {
 
@@ -106,13 +107,13 @@ void Pass(const VideoFrame* ref, int64_t offset, int fx, int fy, const Target& t
                                          K.cols * kUnit, 2 * (pairs - 1) + span.count, kUnit, fx != 0 ? 2 : 0,
                                          scratch);
     uint8_t* dst = op == Op::Accumulate ? nullptr : t.data + dstOffset;
-    FrameRowsKernel<op, K.cols, kUnit, kComps>(s.p, s.step, dst, dstStep, res, map, pairs, fx, fy);
+    FrameRowsKernelSse2<op, K.cols, kUnit, kComps>(s.p, s.step, dst, dstStep, res, map, pairs, fx, fy);
   } else {
     const int64_t rowBytes = 2 * plane.stride;
     const McSource s = FetchReducedSource(plane, inverse, offset + rowBegin * rowBytes, true,
                                          K.cols * kUnit, rows, kUnit, (fx != 0 ? 2 : 0) | (fy != 0 ? 1 : 0), scratch);
     uint8_t* dst = op == Op::Accumulate ? nullptr : t.data + dstOffset + rowBegin * dstStep;
-    FieldRowsKernel<op, K.cols, kUnit, kComps>(s.p, s.step, dst, dstStep, res, map, rowBegin, rows, fx, fy);
+    FieldRowsKernelSse2<op, K.cols, kUnit, kComps>(s.p, s.step, dst, dstStep, res, map, rowBegin, rows, fx, fy);
   }
 }
 
