@@ -44,7 +44,10 @@ Kept ReadKept(const SliceContext* c, int n, bool two) {
 
 bool AreaInside(const VideoPlane& p, int64_t row, int rows, int64_t column, int bytes) {
   if (p.data == nullptr || p.stride <= 0 || row < 0 || column < 0) return false;
-  return row + rows <= p.size / p.stride && column + bytes <= p.stride;
+  // (row + rows) x stride <= size is row + rows <= size / stride, without
+  // the division (a row past the size is out already, so the product stays small).
+  if (row > p.size) return false;
+  return (row + rows) * int64_t{p.stride} <= p.size && column + bytes <= p.stride;
 }
 
 // The frame-position value of every block of a frame picture: D itself under

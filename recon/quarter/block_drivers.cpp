@@ -16,8 +16,10 @@ namespace {
 // inside the plane.
 bool AreaInside(const VideoPlane& p, int64_t row, int rows, int64_t column, int bytes) {
   if (p.data == nullptr || p.stride <= 0 || row < 0 || column < 0) return false;
-  const int64_t planeRows = p.size / p.stride;
-  return row + rows <= planeRows && column + bytes <= p.stride;
+  // (row + rows) x stride <= size is row + rows <= size / stride, without
+  // the division (a row past the size is out already, so the product stays small).
+  if (row > p.size) return false;
+  return (row + rows) * int64_t{p.stride} <= p.size && column + bytes <= p.stride;
 }
 
 }  // namespace
