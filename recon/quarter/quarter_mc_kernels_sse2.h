@@ -5,8 +5,8 @@
 // Internal to recon/quarter/. Every weighted sum fits 16 bits: the weights
 // of a tap set add up to 64 (field rows) or 8 x 8 (frame rows: row weights
 // summing to 8, each on a horizontal pair weighted 8 - fx, fx), so a sum is
-// at most 64 x 255 + 32. The residual is gathered per row by ResidualIndex
-// and the three ways to use the prediction keep the portable results:
+// at most 64 x 255 + 32. The residual of a row is gathered as the column
+// pairs ResidualIndex lays side by side, and the three ways to use the prediction keep the portable results:
 //   put         a saturating 16-bit add, then the saturating pack, is the
 //               clamp of the exact sum (a sum beyond 16 bits saturates to
 //               the same side of 0..255)
@@ -55,29 +55,72 @@ inline void StoreRow(uint8_t* p, __m128i words) {
   }
 }
 
-// The residual indices of row r, lane b = kUnit x c + q.
-template <int kCols, int kUnit, int kComps>
-inline void RowIndices(const ResidualMap& map, int r, int (&index)[8]) {
-  for (int c = 0; c < kCols; ++c) {
-    for (int q = 0; q < kComps; ++q) index[kUnit * c + q] = ResidualIndex(map, r, c, q);
+// Row r's residual values, lane b = kUnit x c + q. ResidualIndex puts the
+// two samples of a column pair (c, c + 1 with c even) of one component side
+// by side, so a row is one or two such pairs per component.
+inline __m128i PairAt(const int16_t* p) {
+  int32_t word;
+  std::memcpy(&word, p, 4);
+  return _mm_cvtsi32_si128(word);
+}
+inline void StorePair(int16_t* p, __m128i v) {
+  const int32_t word = _mm_cvtsi128_si32(v);
+  std::memcpy(p, &word, 4);
+}
+
+template <int kCols, int kComps>
+inline int RowBase(const ResidualMap& map, int r) {
+  static_assert(kCols == 2 || kCols == 4);
+  static_assert(kComps == 1 || kComps == 2);
+  return (r >> 1) * map.rowPair + (r & 1) * map.rowOdd;
+}
+
+template <int kCols, int kComps>
+inline __m128i GatherRow(const int16_t* res, const ResidualMap& map, int r) {
+  const int16_t* p = res + RowBase<kCols, kComps>(map, r);
+  if constexpr (kComps == 1) {
+    __m128i v = PairAt(p);
+    if constexpr (kCols == 4) v = _mm_unpacklo_epi32(v, PairAt(p + map.colPair));
+    return v;
+  } else {
+    // Cb and Cr of a pair interleave as the plane's bytes do.
+    __m128i v = _mm_unpacklo_epi16(PairAt(p), PairAt(p + map.comp));
+    if constexpr (kCols == 4) {
+      v = _mm_unpacklo_epi64(v, _mm_unpacklo_epi16(PairAt(p + map.colPair), PairAt(p + map.comp + map.colPair)));
+    }
+    return v;
+  }
+}
+
+template <int kCols, int kComps>
+inline void ScatterRow(int16_t* res, const ResidualMap& map, int r, __m128i v) {
+  int16_t* p = res + RowBase<kCols, kComps>(map, r);
+  if constexpr (kComps == 1) {
+    StorePair(p, v);
+    if constexpr (kCols == 4) StorePair(p + map.colPair, _mm_srli_si128(v, 4));
+  } else {
+    // Lanes Cb0 Cr0 Cb1 Cr1 back to Cb0 Cb1 Cr0 Cr1.
+    const __m128i lo = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+    StorePair(p, lo);
+    StorePair(p + map.comp, _mm_srli_si128(lo, 4));
+    if constexpr (kCols == 4) {
+      const __m128i hi = _mm_srli_si128(_mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0)), 8);
+      StorePair(p + map.colPair, hi);
+      StorePair(p + map.comp + map.colPair, _mm_srli_si128(hi, 4));
+    }
   }
 }
 
 // Uses the predictions of row r (lanes 0..kBytes - 1) as `op` does.
 template <Op op, int kCols, int kUnit, int kComps>
 inline void FinishRow(__m128i prediction, uint8_t* dst, int16_t* res, const ResidualMap& map, int r) {
+  static_assert(kUnit == kComps);
   constexpr int kBytes = kCols * kUnit;
-  int index[8];
-  RowIndices<kCols, kUnit, kComps>(map, r, index);
-  alignas(16) int16_t values[8] = {};
-  for (int b = 0; b < kBytes; ++b) values[b] = res[index[b]];
-  const __m128i residual = _mm_load_si128(reinterpret_cast<const __m128i*>(values));
+  const __m128i residual = GatherRow<kCols, kComps>(res, map, r);
   if constexpr (op == Op::Put) {
     StoreRow<kBytes>(dst, _mm_adds_epi16(prediction, residual));
   } else if constexpr (op == Op::Accumulate) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(values),
-                    _mm_add_epi16(_mm_add_epi16(residual, residual), prediction));
-    for (int b = 0; b < kBytes; ++b) res[index[b]] = values[b];
+    ScatterRow<kCols, kComps>(res, map, r, _mm_add_epi16(_mm_add_epi16(residual, residual), prediction));
   } else {
     const __m128i odd = _mm_and_si128(_mm_and_si128(residual, prediction), _mm_set1_epi16(1));
     StoreRow<kBytes>(dst, _mm_add_epi16(_mm_add_epi16(_mm_srai_epi16(residual, 1), _mm_srli_epi16(prediction, 1)),
