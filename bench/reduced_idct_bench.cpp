@@ -1,5 +1,5 @@
 // Nanoseconds per block of the half- and quarter-scale inverse transforms,
-// portable against SSE2: general, low-frequency and DC-only blocks, puts
+// portable against SSE2 and AVX2: general, low-frequency and DC-only blocks, puts
 // (luma and chroma) and residuals.
 #include <benchmark/benchmark.h>
 
@@ -36,11 +36,15 @@ std::vector<int16_t> MakeBlocks(int shape) {
 
 enum Kernel { kPutLuma, kPutChroma, kResidual };
 
-// range(0): 0 portable, 1 SSE2; range(1): Kernel; range(2): block shape;
-// range(3): field rows.
+// range(0): 0 portable, 1 SSE2, 2 AVX2; range(1): Kernel; range(2): block
+// shape; range(3): field rows.
 template <class Kernels>
-void Run(benchmark::State& state, const Kernels& portable, const Kernels& sse2) {
-  const Kernels& k = state.range(0) == 0 ? portable : sse2;
+void Run(benchmark::State& state, const Kernels& portable, const Kernels& sse2, const Kernels* avx2) {
+  if (state.range(0) == 2 && avx2 == nullptr) {
+    state.SkipWithError("instruction set not available");
+    return;
+  }
+  const Kernels& k = state.range(0) == 0 ? portable : (state.range(0) == 1 ? sse2 : *avx2);
   const auto kernel = static_cast<Kernel>(state.range(1));
   const int shape = static_cast<int>(state.range(2));
   const int field = static_cast<int>(state.range(3));
@@ -75,15 +79,18 @@ void Run(benchmark::State& state, const Kernels& portable, const Kernels& sse2) 
 }
 
 void BM_HalfIdct(benchmark::State& state) {
-  Run(state, orv::HalfIdctKernelsPortable(), orv::HalfIdctKernelsSse2());
+  const bool avx2 = orv::BestIdctIsa() >= orv::IdctIsa::Avx2;
+  Run(state, orv::HalfIdctKernelsPortable(), orv::HalfIdctKernelsSse2(), avx2 ? &orv::HalfIdctKernelsAvx2() : nullptr);
 }
 void BM_QuarterIdct(benchmark::State& state) {
-  Run(state, orv::QuarterIdctKernelsPortable(), orv::QuarterIdctKernelsSse2());
+  const bool avx2 = orv::BestIdctIsa() >= orv::IdctIsa::Avx2;
+  Run(state, orv::QuarterIdctKernelsPortable(), orv::QuarterIdctKernelsSse2(),
+      avx2 ? &orv::QuarterIdctKernelsAvx2() : nullptr);
 }
 
 void Arguments(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"sse2", "kernel", "shape", "field"});
-  for (int isa = 0; isa < 2; ++isa)
+  b->ArgNames({"isa", "kernel", "shape", "field"});
+  for (int isa = 0; isa < 3; ++isa)
     for (int kernel = 0; kernel < 3; ++kernel)
       for (int shape = 0; shape < 3; ++shape)
         for (int field = 0; field < 2; ++field) {

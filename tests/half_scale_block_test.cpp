@@ -464,10 +464,14 @@ TEST(HalfHooks, InterResidualTakesTheLayoutMotionCompensationReads) {
   }
 }
 
-// The SSE2 table against the portable one (tests/support/reduced_idct_twins.h).
-TEST(HalfIdct, Sse2KernelsEqualTheirPortableTwins) {
-  EXPECT_EQ(orv::ProcessorHalfIdctKernels, &orv::HalfIdctKernelsSse2());
+// The vector tables against the portable one (tests/support/reduced_idct_twins.h),
+// and the processor's choice.
+TEST(HalfIdct, VectorKernelsEqualTheirPortableTwins) {
+  const bool avx2 = orv::BestIdctIsa() >= orv::IdctIsa::Avx2;
+  EXPECT_EQ(orv::ProcessorHalfIdctKernels, avx2 ? &orv::HalfIdctKernelsAvx2() : &orv::HalfIdctKernelsSse2());
   orvtest::ExpectReducedIdctTwins(orv::HalfIdctKernelsPortable(), orv::HalfIdctKernelsSse2(), 99);
+  if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  orvtest::ExpectReducedIdctTwins(orv::HalfIdctKernelsPortable(), orv::HalfIdctKernelsAvx2(), 98);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "block/block_order.h"
+#include "block/idct_functions.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/quarter/block_drivers.h"
@@ -815,10 +816,14 @@ TEST(QuarterMc, DefinedExamples) {
   EXPECT_EQ(w.ctx->reducedResidual[0], 13);
 }
 
-// The SSE2 table against the portable one (tests/support/reduced_idct_twins.h).
-TEST(QuarterIdct, Sse2KernelsEqualTheirPortableTwins) {
-  EXPECT_EQ(orv::ProcessorQuarterIdctKernels, &orv::QuarterIdctKernelsSse2());
+// The vector tables against the portable one (tests/support/reduced_idct_twins.h),
+// and the processor's choice.
+TEST(QuarterIdct, VectorKernelsEqualTheirPortableTwins) {
+  const bool avx2 = orv::BestIdctIsa() >= orv::IdctIsa::Avx2;
+  EXPECT_EQ(orv::ProcessorQuarterIdctKernels, avx2 ? &orv::QuarterIdctKernelsAvx2() : &orv::QuarterIdctKernelsSse2());
   orvtest::ExpectReducedIdctTwins(orv::QuarterIdctKernelsPortable(), orv::QuarterIdctKernelsSse2(), 77);
+  if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  orvtest::ExpectReducedIdctTwins(orv::QuarterIdctKernelsPortable(), orv::QuarterIdctKernelsAvx2(), 76);
 }
 
 // The SSE2 sample kernels against their portable twins: every op, every

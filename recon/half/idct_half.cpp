@@ -3,6 +3,7 @@
 #include "recon/half/idct_half.h"
 
 #include "block/idct_flow.h"
+#include "block/idct_functions.h"
 #include "block/idct_tables.h"
 
 namespace orv {
@@ -205,7 +206,8 @@ void IdctResidualDc_Half(uintptr_t block, int16_t* residual) {
 const HalfIdctKernels& HalfIdctKernelsPortable() { return kPortable; }
 
 // SSE2 is part of every x86-64 processor.
-const HalfIdctKernels* const ProcessorHalfIdctKernels = &HalfIdctKernelsSse2();
+const HalfIdctKernels* const ProcessorHalfIdctKernels =
+    BestIdctIsa() >= IdctIsa::Avx2 ? &HalfIdctKernelsAvx2() : &HalfIdctKernelsSse2();
 
 void IdctPrescalePut_Half(const int16_t* coefficients, uint8_t* destination, int32_t pitch, bool fieldRows,
                           bool chroma) {

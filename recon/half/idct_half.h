@@ -78,6 +78,7 @@ struct HalfIdctKernels {
 
 const HalfIdctKernels& HalfIdctKernelsPortable();
 const HalfIdctKernels& HalfIdctKernelsSse2();
+const HalfIdctKernels& HalfIdctKernelsAvx2();  // only where the processor has AVX2
 // The best table this processor runs, chosen when the library loads.
 extern const HalfIdctKernels* const ProcessorHalfIdctKernels;
 

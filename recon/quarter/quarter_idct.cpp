@@ -3,6 +3,7 @@
 #include "recon/quarter/quarter_idct.h"
 
 #include "block/idct_flow.h"
+#include "block/idct_functions.h"
 #include "block/idct_tables.h"
 
 namespace orv {
@@ -176,7 +177,8 @@ void IdctResidualDc_Quarter(uintptr_t coefficients, int16_t* residual) {
 const QuarterIdctKernels& QuarterIdctKernelsPortable() { return kPortable; }
 
 // SSE2 is part of every x86-64 processor.
-const QuarterIdctKernels* const ProcessorQuarterIdctKernels = &QuarterIdctKernelsSse2();
+const QuarterIdctKernels* const ProcessorQuarterIdctKernels =
+    BestIdctIsa() >= IdctIsa::Avx2 ? &QuarterIdctKernelsAvx2() : &QuarterIdctKernelsSse2();
 
 void IdctResidualTrue_Quarter(const int16_t* coefficients, bool fieldRows, int16_t* residual, int residualPitch) {
   int32_t out[2][2];

@@ -73,6 +73,7 @@ struct QuarterIdctKernels {
 
 const QuarterIdctKernels& QuarterIdctKernelsPortable();
 const QuarterIdctKernels& QuarterIdctKernelsSse2();
+const QuarterIdctKernels& QuarterIdctKernelsAvx2();  // only where the processor has AVX2
 // The best table this processor runs, chosen when the library loads.
 extern const QuarterIdctKernels* const ProcessorQuarterIdctKernels;
 
