@@ -4,6 +4,7 @@
 # with hyperfine in one run, and the ratios that matter:
 #   orvdec --threads 1  vs  mpeg2dec -o null
 #   orvdec --threads 8  vs  ffmpeg -threads 8 ... -f null -
+#   orvdec --reduce 2/4/8  vs  full size, ffmpeg -lowres 1/2/3, and 8 threads
 # (ffmpeg -threads 1 is listed too). A ratio above 1 means orvdec is faster.
 # Not a test: speed depends on the machine and its load; run it on a quiet
 # machine. Environment: RUNS (default 15), WARMUP (default 3).
@@ -27,7 +28,16 @@ hyperfine -N -w "$warmup" -r "$runs" --export-json "$json" \
   -n orvdec-t8 "$orvdec decode $stream --threads 8" \
   -n mpeg2dec "mpeg2dec -o null $stream" \
   -n ffmpeg-t1 "ffmpeg -v error -threads 1 -i $stream -f null -" \
-  -n ffmpeg-t8 "ffmpeg -v error -threads 8 -i $stream -f null -"
+  -n ffmpeg-t8 "ffmpeg -v error -threads 8 -i $stream -f null -" \
+  -n orvdec-r2 "$orvdec decode $stream --threads 1 --reduce 2" \
+  -n orvdec-r4 "$orvdec decode $stream --threads 1 --reduce 4" \
+  -n orvdec-r8 "$orvdec decode $stream --threads 1 --reduce 8" \
+  -n ffmpeg-lowres1 "ffmpeg -v error -threads 1 -lowres 1 -i $stream -f null -" \
+  -n ffmpeg-lowres2 "ffmpeg -v error -threads 1 -lowres 2 -i $stream -f null -" \
+  -n ffmpeg-lowres3 "ffmpeg -v error -threads 1 -lowres 3 -i $stream -f null -" \
+  -n orvdec-r2-t8 "$orvdec decode $stream --threads 8 --reduce 2" \
+  -n orvdec-r4-t8 "$orvdec decode $stream --threads 8 --reduce 4" \
+  -n orvdec-r8-t8 "$orvdec decode $stream --threads 8 --reduce 8"
 
 python3 - "$json" <<'EOF'
 import json, sys
@@ -41,4 +51,12 @@ def ratio(peer, ours):
 for peer, ours in (("mpeg2dec", "orvdec-t1"), ("ffmpeg-t1", "orvdec-t1"), ("ffmpeg-t8", "orvdec-t8")):
     med, low = ratio(peer, ours)
     print("%-9s / %-9s  median %.2f  min %.2f  (%s)" % (peer, ours, med, low, "orvdec faster" if med > 1 else "orvdec slower"))
+# Reduced scales: time against full size (below 1 is faster), against the
+# peer's reduced decoding, and the 8-thread speed-up of each.
+for n, lowres in ((2, 1), (4, 2), (8, 3)):
+    ours = "orvdec-r%d" % n
+    print("%-9s / orvdec-t1  median %.2f" % (ours, r[ours]["median"] / r["orvdec-t1"]["median"]))
+    med, low = ratio("ffmpeg-lowres%d" % lowres, ours)
+    print("ffmpeg-lowres%d / %s  median %.2f  min %.2f  (%s)" % (lowres, ours, med, low, "orvdec faster" if med > 1 else "orvdec slower"))
+    print("%s / %s-t8  median %.2f" % (ours, ours, r[ours]["median"] / r[ours + "-t8"]["median"]))
 EOF
