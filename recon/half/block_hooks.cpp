@@ -111,6 +111,12 @@ void ComputeInterResidual_Half(SliceContext* c) {
   const HalfIdctKernels& kernels = *ProcessorHalfIdctKernels;
   int16_t* const area = &mb.coefficients[0][0];
   int16_t* const reduced = c->reducedResidual;
+  // No coded block (the commonest inter macroblock): the blocks' places
+  // together are the n slots, all zero.
+  if ((coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n))) == 0) {
+    std::memset(reduced, 0, sizeof(int16_t) * 16 * static_cast<size_t>(n));
+    return;
+  }
 
   for (int k = 0; k < n; ++k) {
     const uint8_t t = order[k];

@@ -2,6 +2,7 @@
 #include "recon/quarter/block_drivers.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "block/block_order.h"
 #include "engine/slice_context.h"
@@ -93,6 +94,12 @@ void ComputeInterResidual_Quarter(SliceContext* c) {
                                                       : BlockOrderRow(s.pictureStructure, s.chromaFormat);
   if (fieldDct) order += n;
   int16_t* area = &mb.coefficients[0][0];
+  // No coded block (the commonest inter macroblock): the blocks' places
+  // together are the n slots of four values, all zero.
+  if ((mb.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n))) == 0) {
+    std::memset(c->reducedResidual, 0, sizeof(int16_t) * 4 * static_cast<size_t>(n));
+    return;
+  }
 
   for (int k = 0; k < n; ++k) {
     const bool chroma = k >= 4;
