@@ -4,7 +4,8 @@
 # in one interleaved run (bench/interleave.py), one thread unless noted:
 #   full size            orvdec  vs  mpeg2dec -o null, ffmpeg -f null -
 #   8 threads            orvdec --threads 8  vs  ffmpeg -threads 8
-#   reduce 2, 4, 8       orvdec --reduce N  vs  ffmpeg -lowres 1, 2, 3
+#   reduce 2, 4, 8       orvdec --reduce N  vs  ffmpeg -lowres 1, 2, 3, vs full
+#                        size, and the one-thread time over its 8-thread time
 #   conversion           orvdec --convert 32|24|yuy2 -o /dev/null  vs  ffmpeg
 #                        -pix_fmt bgra|bgr24|yuyv422 -f rawvideo -y /dev/null
 #                        (swscale; bgr0 is byte for byte our 32, bgr24 our 24,
@@ -44,6 +45,7 @@ commands = {
 for n, lowres in ((2, 1), (4, 2), (8, 3)):
     commands["orvdec-r%d" % n] = [orvdec, "decode", stream, "--threads", "1", "--reduce", str(n)]
     commands["ffmpeg-lowres%d" % lowres] = ff + ["-threads", "1", "-lowres", str(lowres), "-i", stream, "-f", "null", "-"]
+    commands["orvdec-r%d-t8" % n] = [orvdec, "decode", stream, "--threads", "8", "--reduce", str(n)]
 for ours, pix in (("32", "bgra"), ("24", "bgr24"), ("yuy2", "yuyv422")):
     commands["orvdec-c" + ours] = [orvdec, "decode", stream, "--threads", "1", "--convert", ours, "-o", "/dev/null"]
     commands["ffmpeg-" + pix] = ff + ["-threads", "1", "-i", stream, "-pix_fmt", pix, "-f", "rawvideo", "-y", "/dev/null"]
@@ -68,6 +70,7 @@ ratio("orvdec-t8", "orvdec")
 for n, lowres in ((2, 1), (4, 2), (8, 3)):
     ratio("orvdec-r%d" % n, "orvdec")
     ratio("orvdec-r%d" % n, "ffmpeg-lowres%d" % lowres)
+    ratio("orvdec-r%d" % n, "orvdec-r%d-t8" % n)  # above 1: the 8-thread speed-up
 for ours, pix in (("32", "bgra"), ("24", "bgr24"), ("yuy2", "yuyv422")):
     ratio("orvdec-c" + ours, "orvdec")
     ratio("orvdec-c" + ours, "ffmpeg-" + pix)

@@ -33,6 +33,7 @@ struct PrescaledForm {
   static constexpr bool kLowFrequencyFlags = true;
   static constexpr bool kSaturate = false;
   static constexpr bool kPlaceByOrder = true;
+  static constexpr bool kScanPositions = false;
   static constexpr unsigned kDcShiftBase = 4;
   // The constant factors go into the scale; the products are exact in 64
   // bits, so the order of the factors does not matter.
@@ -50,6 +51,7 @@ struct TrueValues {
   using Weight = uint8_t;
   using Scale = int;
   static constexpr bool kLowFrequencyFlags = false;
+  static constexpr bool kScanPositions = false;
   static constexpr unsigned kDcShiftBase = 3;
   static ORV_COEFF_INLINE Scale IntraScale(int qs) { return qs; }
   static ORV_COEFF_INLINE Scale InterScale(int qs) { return qs; }
@@ -66,6 +68,21 @@ struct SaturatedForm : TrueValues {
 struct RawForm : TrueValues {
   static constexpr bool kSaturate = false;
   static constexpr bool kPlaceByOrder = false;
+};
+
+// The codes' levels as they are, stored at their scan positions (no scan,
+// no weight): the eighth scale's parser, which keeps two positions of each
+// block, reads them from there. Non-intra values are 2 x level + sign(level)
+// as the non-intra entries give them.
+struct ScanLevelForm {
+  using Weight = uint8_t;
+  using Scale = int;
+  static constexpr bool kLowFrequencyFlags = false;
+  static constexpr bool kSaturate = false;
+  static constexpr bool kPlaceByOrder = false;
+  static constexpr bool kScanPositions = true;
+  static ORV_COEFF_INLINE int32_t Intra(int level, Scale, Weight) { return level; }
+  static ORV_COEFF_INLINE int32_t Inter(int twice, Scale, Weight) { return twice; }
 };
 
 template <class Form>
@@ -124,9 +141,13 @@ ORV_COEFF_INLINE int ReadAcCoefficients(BitCursor& bc, const uint16_t* table, co
                                         SaturationState& sat, uint64_t& pos) {
   // The coefficient of `level` at scan position `pos`.
   const auto put = [&](int level) __attribute__((always_inline)) {
-    const unsigned i = scan[pos & 63];
-    const int32_t v = kIntra ? Form::Intra(level, scale, matrix[i]) : Form::Inter(level, scale, matrix[i]);
-    Store<Form>(block, kInterleave ? i + (i & ~7u) : i, v, oddify, sat);
+    if constexpr (Form::kScanPositions) {
+      block[pos & 63] = static_cast<int16_t>(kIntra ? Form::Intra(level, scale, 0) : Form::Inter(level, scale, 0));
+    } else {
+      const unsigned i = scan[pos & 63];
+      const int32_t v = kIntra ? Form::Intra(level, scale, matrix[i]) : Form::Inter(level, scale, matrix[i]);
+      Store<Form>(block, kInterleave ? i + (i & ~7u) : i, v, oddify, sat);
+    }
   };
   // One code through `entries`: 1 to go on, 0 at end of block, -1 for an
   // invalid code.

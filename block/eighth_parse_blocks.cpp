@@ -6,6 +6,7 @@
 
 #include "block/coefficients_core.h"
 #include "block/coefficients_params.h"
+#include "block/coefficients_parse.h"
 
 namespace orv {
 namespace {
@@ -18,87 +19,97 @@ bool KeepsTwo(const SliceContext* ctx) {
 
 inline int16_t Saturate(int64_t v) { return static_cast<int16_t>(v < -2048 ? -2048 : (v > 2047 ? 2047 : v)); }
 
-inline int64_t NonIntra(int64_t level, int64_t qs, int64_t w) {
-  return ((2 * level + (level > 0) - (level < 0)) * qs * w) >> 5;
+// `twice` is 2 x level + sign(level), as the parser keeps it.
+inline int64_t NonIntra(int64_t twice, int64_t qs, int64_t w) { return (twice * qs * w) >> 5; }
+
+// Block k's values as kept: D is the DC predictor (intra) or the value at
+// scan position 0, A the value at the A position.
+inline void Dequantize(const coeff::BlockParams& p, int k, bool two, int32_t d, int32_t a, int16_t* v) {
+  const bool luma = k < 4;
+  if (p.intra) {
+    const uint8_t* w = luma ? p.intraMatrix.raw : p.chromaIntraMatrix.raw;
+    // The predictor is kept as its low 16 bits; in range it is 0..2047.
+    v[0] = Saturate(int64_t{static_cast<int16_t>(d)} * (int64_t{1} << (3 - p.dcPrecision)));
+    if (two) v[1] = Saturate((int64_t{a} * p.qs * w[1]) >> 4);
+  } else {
+    const uint8_t* w = luma ? p.nonIntraMatrix.raw : p.chromaNonIntraMatrix.raw;
+    v[0] = Saturate(NonIntra(d, p.qs, w[0]));
+    if (two) v[1] = Saturate(NonIntra(a, p.qs, w[1]));
+  }
 }
 
-void Dequantize(SliceContext* ctx, bool two) {
+void DequantizeKept(SliceContext* ctx, bool two) {
   const coeff::BlockParams p = coeff::LoadBlockParams(ctx);
   int16_t* kept = &ctx->macroblock.coefficients[0][0];
   const int per = two ? 2 : 1;
   for (int k = 0; k < p.blocks; ++k) {
-    const bool luma = k < 4;
     int16_t* v = kept + per * k;
-    if (p.intra) {
-      const uint8_t* w = luma ? p.intraMatrix.raw : p.chromaIntraMatrix.raw;
-      // The predictor is kept as its low 16 bits; in range it is 0..2047.
-      v[0] = Saturate(int64_t{v[0]} * (int64_t{1} << (3 - p.dcPrecision)));
-      if (two) v[1] = Saturate((int64_t{v[1]} * p.qs * w[1]) >> 4);
-    } else {
-      const uint8_t* w = luma ? p.nonIntraMatrix.raw : p.chromaNonIntraMatrix.raw;
-      v[0] = Saturate(NonIntra(v[0], p.qs, w[0]));
-      if (two) v[1] = Saturate(NonIntra(v[1], p.qs, w[1]));
-    }
+    Dequantize(p, k, two, v[0], two ? v[1] : 0, v);
   }
 }
 
 }  // namespace
 
-void DequantizeKeptDc_Eighth(SliceContext* context) { Dequantize(context, false); }
-void DequantizeKeptDcAc_Eighth(SliceContext* context) { Dequantize(context, true); }
+void DequantizeKeptDc_Eighth(SliceContext* context) { DequantizeKept(context, false); }
+void DequantizeKeptDcAc_Eighth(SliceContext* context) { DequantizeKept(context, true); }
 
 int ParseBlocks_Eighth(SliceContext* ctx) {
-  const coeff::BlockParams p = coeff::LoadBlockParams(ctx);
-  coeff::BitCursor bc = coeff::CursorFromReader(ctx->reader);
+  const MacroblockRecord& mb = ctx->macroblock;
   const bool two = KeepsTwo(ctx);
   const int per = two ? 2 : 1;
   int16_t* kept = &ctx->macroblock.coefficients[0][0];
-  std::memset(kept, 0, sizeof(int16_t) * static_cast<size_t>(per * p.blocks));
+  {
+    // A non-intra macroblock without coded blocks reads nothing: zeros.
+    const int n = ctx->stream->blocksPerMacroblock;
+    const int blocks = n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
+    std::memset(kept, 0, sizeof(int16_t) * static_cast<size_t>(per * blocks));
+    if (mb.macroblockIntra == 0 && (mb.codedBlockMask & coeff::FirstBlocksMask(blocks)) == 0) return 0;
+  }
+  const coeff::BlockParams p = coeff::LoadBlockParams(ctx);
+  coeff::BitCursor bc = coeff::CursorFromReader(ctx->reader);
   // A is the coefficient of transposed index 1 (vertical frequency 1), which
-  // both scans put at position 1 or 2.
-  const int aPosition = p.scan[1] == 1 ? 1 : (p.scan[2] == 1 ? 2 : -1);
+  // both scans put at position 1 or 2; with any other scan row it is never
+  // met and stays zero. The codes go through the one-lookup entries of the
+  // full scale's parsers, each level stored at its scan position (modulo 64)
+  // in `levels`; the last one met at positions 0 and A is what a block keeps.
+  // Each block is dequantised as soon as it is read (also the one a bad code
+  // ends), so the blocks not reached keep zeros.
+  const unsigned aPosition = p.scan[1] == 1 ? 1u : (p.scan[2] == 1 ? 2u : 0u);
+  int16_t levels[64];
+  coeff::SaturationState unused{0};
 
   int result = 0;
-  for (int k = 0; k < p.blocks && result == 0; ++k) {
-    if (!p.intra && !(p.codedBlockMask & (0x80000000u >> k))) continue;
-    const bool luma = k < 4;
-    int16_t* v = kept + per * k;
-    int pos;
-    decltype(p.intraTable) table;
+  for (int k = 0; k < p.blocks; ++k) {
+    levels[aPosition] = 0;
+    uint64_t pos;
+    int r;
+    int32_t d;
     if (p.intra) {
+      const bool luma = k < 4;
       const int c = luma ? 0 : 1 + (k & 1);
-      const int32_t diff = luma ? coeff::ReadDcDifferential(bc, p.dcLumaTable, 9)
-                                : coeff::ReadDcDifferential(bc, p.dcChromaTable, 10);
+      const int32_t diff = luma ? coeff::ReadDcDifferentialFast(bc, p.dcLumaSizes, 9)
+                                : coeff::ReadDcDifferentialFast(bc, p.dcChromaSizes, 10);
       // Predictors wrap like the 32-bit registers they model.
       const uint32_t pred = static_cast<uint32_t>(ctx->dcDctPred[c]) + static_cast<uint32_t>(diff);
       ctx->dcDctPred[c] = static_cast<int32_t>(pred);
-      v[0] = static_cast<int16_t>(pred);
+      d = static_cast<int32_t>(pred);
       pos = 0;
-      table = p.intraTable;
+      r = coeff::ReadAcCoefficients<coeff::ScanLevelForm, true, false>(
+          bc, p.intraTable, p.intraFast, p.intraFast, p.intraLong, p.mpeg2, p.scan, p.intraMatrix.raw, 0, levels,
+          false, unused, pos);
     } else {
-      pos = -1;
-      table = p.nonIntraTable;
-      // First coefficient: the short form "1s" (run 0, level +-1).
-      const uint32_t w = bc.Peek32();
-      if (w & 0x80000000u) {
-        bc.Skip(2);
-        v[0] = static_cast<int16_t>((w & 0x40000000u) ? -1 : 1);
-        pos = 0;
-      }
+      if (!(p.codedBlockMask & (0x80000000u >> k))) continue;
+      levels[0] = 0;
+      pos = ~uint64_t{0};
+      r = coeff::ReadAcCoefficients<coeff::ScanLevelForm, false, false>(
+          bc, p.nonIntraTable, p.nonIntraFirstFast, p.nonIntraFast, p.nonIntraLong, p.mpeg2, p.scan,
+          p.nonIntraMatrix.raw, 0, levels, false, unused, pos);
+      d = levels[0];
     }
-    for (;;) {
-      int run, level;
-      const int r = coeff::ReadRunLevel(bc, table, p.mpeg2, run, level);
-      if (r != 1) {
-        if (r != coeff::kEndOfBlock) result = -1;
-        break;
-      }
-      pos = (pos + run + 1) & 63;
-      if (pos == 0 && !p.intra) {
-        v[0] = static_cast<int16_t>(level);
-      } else if (two && pos == aPosition) {
-        v[1] = static_cast<int16_t>(level);
-      }
+    Dequantize(p, k, two, d, aPosition != 0 ? levels[aPosition] : 0, kept + per * k);
+    if (r != 0) {
+      result = -1;
+      break;
     }
   }
   coeff::CursorToReader(bc, ctx->reader);
@@ -110,9 +121,6 @@ int ParseBlocks_Eighth(SliceContext* ctx) {
       callback(&ctx->callbackEvent);
     }
   }
-  // Also after a bad code: the values kept so far are made coefficients, so
-  // the hooks never take raw levels for dequantised values.
-  Dequantize(ctx, two);
   return result;
 }
 

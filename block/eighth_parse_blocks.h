@@ -3,14 +3,17 @@
 // At this scale every 8x8 block becomes one sample (or two stacked samples
 // where its lines are of one field), made from at most two coefficients: the
 // DC (D) and the first vertical AC coefficient (A, transposed index 1). The
-// parser reads every code of the block layer exactly as the full-scale
-// parsers do, keeps D and A per block and drops the rest.
+// parser reads every code of the block layer through the full-scale
+// parsers' code-reading loop (block/coefficients_parse.h), keeps D and A per
+// block and drops the rest: no scan, weight or product per coefficient.
 //
 // Kept values, left at the start of MacroblockRecord.coefficients (signed
 // 16-bit, bitstream order):
 //   one per block, value k                 frame pictures with frame DCT
 //   two per block, values 2k (D), 2k + 1 (A)  field pictures and field DCT
-// An uncoded block keeps zeros. At the end the values are dequantised
+// While parsing a non-intra value is kept as 2 x level + sign(level), the
+// form the non-intra code entries give. An uncoded block keeps zeros. At
+// the end the values are dequantised
 // (saturated to -2048..2047, shifts rounding toward minus infinity):
 //   intra      D = DC predictor << (3 - intra_dc_precision)
 //              A = (level x qs x W[1]) >> 4

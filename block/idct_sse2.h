@@ -16,6 +16,27 @@ typedef uint32_t V4u __attribute__((vector_size(16)));
 typedef int32_t V4i __attribute__((vector_size(16)));
 typedef float V4f __attribute__((vector_size(16)));
 
+// x * k modulo 2^32 for |k| < 2^15: with x = xh x 2^16 + xl,
+// x * k = xl * k + (xh * k) x 2^16, where pmullw gives the low halves of
+// both products and pmulhuw the high half of the unsigned xl * k.
+struct Sse2Multiply : PlainMultiply {
+  template <int32_t k, class V>
+  static ORV_IDCT_INLINE V Mul(V x) {
+    constexpr int32_t m = k < 0 ? -k : k;
+    static_assert(m < 32768);
+    const __m128i km = _mm_set1_epi16(static_cast<short>(m));
+    const __m128i xi = (__m128i)x;
+    const __m128i low = _mm_mullo_epi16(xi, km);
+    const __m128i high = _mm_mulhi_epu16(xi, km);
+    const V product = (V)_mm_add_epi32(low, _mm_slli_epi32(high, 16));
+    if constexpr (k < 0) {
+      return V{} - product;
+    } else {
+      return product;
+    }
+  }
+};
+
 // 8 x 8 int16 transpose: r[i] lane j becomes r[j] lane i.
 ORV_IDCT_INLINE void Transpose8x8Epi16(__m128i (&r)[8]) {
   const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]);

@@ -17,6 +17,7 @@
 #include "engine/video_stream.h"
 #include "recon/half/block_hooks.h"
 #include "recon/half/idct_half.h"
+#include "support/reduced_idct_twins.h"
 
 namespace {
 
@@ -461,6 +462,16 @@ TEST(HalfHooks, InterResidualTakesTheLayoutMotionCompensationReads) {
       }
     }
   }
+}
+
+// The vector tables against the portable one (tests/support/reduced_idct_twins.h),
+// and the processor's choice.
+TEST(HalfIdct, VectorKernelsEqualTheirPortableTwins) {
+  const bool avx2 = orv::BestIdctIsa() >= orv::IdctIsa::Avx2;
+  EXPECT_EQ(orv::ProcessorHalfIdctKernels, avx2 ? &orv::HalfIdctKernelsAvx2() : &orv::HalfIdctKernelsSse2());
+  orvtest::ExpectReducedIdctTwins(orv::HalfIdctKernelsPortable(), orv::HalfIdctKernelsSse2(), 99);
+  if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  orvtest::ExpectReducedIdctTwins(orv::HalfIdctKernelsPortable(), orv::HalfIdctKernelsAvx2(), 98);
 }
 
 }  // namespace

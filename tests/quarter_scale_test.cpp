@@ -26,11 +26,15 @@
 #include <vector>
 
 #include "block/block_order.h"
+#include "block/idct_functions.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/quarter/block_drivers.h"
 #include "recon/quarter/quarter_idct.h"
 #include "recon/quarter/quarter_mc.h"
+#include "recon/quarter/quarter_mc_kernels.h"
+#include "recon/quarter/quarter_mc_kernels_sse2.h"
+#include "support/reduced_idct_twins.h"
 
 namespace {
 
@@ -810,6 +814,81 @@ TEST(QuarterMc, DefinedExamples) {
   PredictLumaFrameBidir_Quarter(w.ctx.get(), offsets, 0, zero);
   EXPECT_EQ(w.cur.luma[0], 10);
   EXPECT_EQ(w.ctx->reducedResidual[0], 13);
+}
+
+// The vector tables against the portable one (tests/support/reduced_idct_twins.h),
+// and the processor's choice.
+TEST(QuarterIdct, VectorKernelsEqualTheirPortableTwins) {
+  const bool avx2 = orv::BestIdctIsa() >= orv::IdctIsa::Avx2;
+  EXPECT_EQ(orv::ProcessorQuarterIdctKernels, avx2 ? &orv::QuarterIdctKernelsAvx2() : &orv::QuarterIdctKernelsSse2());
+  orvtest::ExpectReducedIdctTwins(orv::QuarterIdctKernelsPortable(), orv::QuarterIdctKernelsSse2(), 77);
+  if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  orvtest::ExpectReducedIdctTwins(orv::QuarterIdctKernelsPortable(), orv::QuarterIdctKernelsAvx2(), 76);
+}
+
+// The SSE2 sample kernels against their portable twins: every op, every
+// block shape with the residual maps the components use, every fine
+// position, random samples and residuals across the whole 16-bit range.
+template <orv::qmc::Op op, int kCols, int kUnit, int kComps>
+void ExpectMcKernelTwins(std::mt19937& rng, const orv::qmc::ResidualMap& map, int rows) {
+  using orv::qmc::FieldRowsKernel;
+  using orv::qmc::FieldRowsKernelSse2;
+  using orv::qmc::FrameRowsKernel;
+  using orv::qmc::FrameRowsKernelSse2;
+  constexpr bool kAccumulate = op == orv::qmc::Op::Accumulate;
+  constexpr ptrdiff_t kStep = 24;
+  std::vector<uint8_t> src(kStep * 12);
+  for (auto& v : src) v = static_cast<uint8_t>(rng());
+  std::vector<int16_t> residual(64);
+  for (auto& v : residual) {
+    const unsigned pick = rng() % 4;
+    v = static_cast<int16_t>(pick == 0 ? 32767 : pick == 1 ? -32768 : pick == 2 ? static_cast<int>(rng() % 601) - 300
+                                                                                 : static_cast<int16_t>(rng()));
+  }
+  std::vector<uint8_t> start(kStep * 8);
+  for (auto& v : start) v = static_cast<uint8_t>(rng());
+  for (int fy = 0; fy < 16; ++fy) {
+    for (int fx = 0; fx < 8; ++fx) {
+      std::vector<uint8_t> da = start, db = start;
+      std::vector<int16_t> ra = residual, rb = residual;
+      uint8_t* pa = kAccumulate ? nullptr : da.data() + 1;
+      uint8_t* pb = kAccumulate ? nullptr : db.data() + 1;
+      FrameRowsKernel<op, kCols, kUnit, kComps>(src.data() + 2, kStep, pa, kStep, ra.data(), map, rows / 2, fx, fy);
+      FrameRowsKernelSse2<op, kCols, kUnit, kComps>(src.data() + 2, kStep, pb, kStep, rb.data(), map, rows / 2, fx,
+                                                    fy);
+      ASSERT_EQ(da, db) << "frame rows fx " << fx << " fy " << fy;
+      ASSERT_EQ(ra, rb) << "frame rows fx " << fx << " fy " << fy;
+      if (fy >= 8) continue;
+      const int begin = static_cast<int>(rng() % 2);
+      const int count = rows - begin;
+      FieldRowsKernel<op, kCols, kUnit, kComps>(src.data() + 2, 2 * kStep, pa, 2 * kStep, ra.data(), map, begin, count,
+                                                fx, fy);
+      FieldRowsKernelSse2<op, kCols, kUnit, kComps>(src.data() + 2, 2 * kStep, pb, 2 * kStep, rb.data(), map, begin,
+                                                    count, fx, fy);
+      ASSERT_EQ(da, db) << "field rows fx " << fx << " fy " << fy;
+      ASSERT_EQ(ra, rb) << "field rows fx " << fx << " fy " << fy;
+    }
+  }
+}
+
+template <orv::qmc::Op op>
+void ExpectMcKernelTwinsAllShapes(std::mt19937& rng) {
+  // Luma, 4:4:4, 4:2:2 and 4:2:0 chroma with their frame and field maps.
+  ExpectMcKernelTwins<op, 4, 1, 1>(rng, {0, 8, 4, 2}, 4);
+  ExpectMcKernelTwins<op, 4, 1, 1>(rng, {0, 4, 8, 2}, 4);
+  ExpectMcKernelTwins<op, 4, 2, 2>(rng, {16, 8, 4, 2}, 4);
+  ExpectMcKernelTwins<op, 4, 2, 2>(rng, {4, 16, 8, 2}, 4);
+  ExpectMcKernelTwins<op, 2, 2, 2>(rng, {8, 0, 4, 2}, 4);
+  ExpectMcKernelTwins<op, 2, 2, 2>(rng, {4, 0, 0, 2}, 2);
+}
+
+TEST(QuarterMcKernels, Sse2MatchesPortable) {
+  std::mt19937 rng(31);
+  for (int trial = 0; trial < 20; ++trial) {
+    ExpectMcKernelTwinsAllShapes<orv::qmc::Op::Put>(rng);
+    ExpectMcKernelTwinsAllShapes<orv::qmc::Op::Accumulate>(rng);
+    ExpectMcKernelTwinsAllShapes<orv::qmc::Op::Average>(rng);
+  }
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ inline int64_t PairUpper(int64_t da, int64_t db, int64_t aa, int64_t ab) {
 }
 
 // The kept values of every block, read before anything is written over them.
+// Every entry is written once (zero past the macroblock's n blocks), in one
+// pass the compiler keeps in registers: a cleared record first would cost
+// a string store, more than the macroblock's whole residual.
 struct Kept {
   int64_t d[kMaxBlocksPerMacroblock];
   int64_t a[kMaxBlocksPerMacroblock];
@@ -30,17 +33,21 @@ struct Kept {
 
 Kept ReadKept(const SliceContext* c, int n, bool two) {
   const int16_t* v = &c->macroblock.coefficients[0][0];
-  Kept k{};
-  for (int i = 0; i < n; ++i) {
-    k.d[i] = two ? v[2 * i] : v[i];
-    k.a[i] = two ? v[2 * i + 1] : 0;
+  Kept k;
+  for (int i = 0; i < kMaxBlocksPerMacroblock; ++i) {
+    const bool in = i < n;
+    k.d[i] = in ? (two ? v[2 * i] : v[i]) : 0;
+    k.a[i] = in && two ? v[2 * i + 1] : 0;
   }
   return k;
 }
 
 bool AreaInside(const VideoPlane& p, int64_t row, int rows, int64_t column, int bytes) {
   if (p.data == nullptr || p.stride <= 0 || row < 0 || column < 0) return false;
-  return row + rows <= p.size / p.stride && column + bytes <= p.stride;
+  // (row + rows) x stride <= size is row + rows <= size / stride, without
+  // the division (a row past the size is out already, so the product stays small).
+  if (row > p.size) return false;
+  return (row + rows) * int64_t{p.stride} <= p.size && column + bytes <= p.stride;
 }
 
 // The frame-position value of every block of a frame picture: D itself under

@@ -53,9 +53,63 @@ inline int32_t Bilinear(const Term& t, ptrdiff_t at) {
 // rows rows of kCols samples (pairs) of kComps components. Rows below
 // `split` take terms[0 .. kTerms), the others terms[kTerms .. 2 kTerms);
 // each term addresses the first row of its group.
+// A term of a block with one row group, as the sample loop uses it: the
+// four products of its weights made once ((16 - fx)(16 - fy) and so on,
+// the same sum as Bilinear's), its taps' offsets, all in registers.
+struct Tap {
+  const uint8_t* p;
+  ptrdiff_t step, right, below;
+  int32_t w00, w01, w10, w11;
+};
+
+template <int kUnit>
+inline __attribute__((always_inline)) Tap TapOf(const Term& t) {
+  const int32_t h0 = 16 - t.fx, h1 = t.fx, v0 = 16 - t.fy, v1 = t.fy;
+  return Tap{t.p, t.step, t.fx != 0 ? kUnit : 0, t.fy != 0 ? t.step : 0, h0 * v0, h1 * v0, h0 * v1, h1 * v1};
+}
+
+// The block when every row takes the same terms (split >= rows: frame
+// pictures, and field pictures' one-vector predictions): the terms are read
+// once into locals, where the byte stores cannot reach them.
+template <int kTerms, int kCols, int kUnit, int kComps, bool kColumnOrder, Rule rule>
+inline __attribute__((always_inline)) void PredictOneGroup(const Term* terms, uint8_t* dst, ptrdiff_t dstStep,
+                                                           const int16_t* res, const ResidualMap& map, int rows) {
+  constexpr int kShift = kTerms == 1 ? 8 : (kTerms == 2 ? 9 : 10);
+  constexpr int32_t kRound = 1 << (kShift - 1);
+  Tap t[kTerms];
+  for (int i = 0; i < kTerms; ++i) t[i] = TapOf<kUnit>(terms[i]);
+  const ResidualMap m = map;
+  auto one = [&](int r, int j, int q) __attribute__((always_inline)) {
+    const ptrdiff_t column = kUnit * j + q;
+    int32_t sum = kRound;
+    for (int i = 0; i < kTerms; ++i) {
+      const uint8_t* a = t[i].p + r * t[i].step + column;
+      sum += a[0] * t[i].w00 + a[t[i].right] * t[i].w01 + a[t[i].below] * t[i].w10 +
+             a[t[i].below + t[i].right] * t[i].w11;
+    }
+    int32_t p = sum >> kShift;
+    uint8_t* d = dst + r * dstStep + column;
+    if constexpr (rule == Rule::AverageWithOld) p = (p + *d + 1) >> 1;
+    *d = Clamp255(p + res[m.base + q * m.comp + j * m.col + (r >> 1) * m.rowPair + (r & 1) * m.rowOdd]);
+  };
+  if constexpr (kColumnOrder) {
+    for (int j = 0; j < kCols; ++j)
+      for (int r = 0; r < rows; ++r)
+        for (int q = 0; q < kComps; ++q) one(r, j, q);
+  } else {
+    for (int r = 0; r < rows; ++r)
+      for (int j = 0; j < kCols; ++j)
+        for (int q = 0; q < kComps; ++q) one(r, j, q);
+  }
+}
+
 template <int kTerms, int kCols, int kUnit, int kComps, bool kColumnOrder, Rule rule>
 void PredictBlock(const Term* terms, uint8_t* dst, ptrdiff_t dstStep, const int16_t* res, const ResidualMap& map,
                   int rows, int split) {
+  if (split >= rows) {
+    PredictOneGroup<kTerms, kCols, kUnit, kComps, kColumnOrder, rule>(terms, dst, dstStep, res, map, rows);
+    return;
+  }
   constexpr int kShift = kTerms == 1 ? 8 : (kTerms == 2 ? 9 : 10);
   constexpr int32_t kRound = 1 << (kShift - 1);
   auto one = [&](int r, int j, int q) {

@@ -18,7 +18,7 @@
 #include "recon/eighth/eighth_mc_kernels.h"
 #include "recon/full/mc_picture.h"
 #include "recon/full/mc_source.h"
-#include "recon/quarter/reduced_mc_source.h"
+#include "recon/reduced_mc_source.h"
 
 namespace orv::emc {
 
@@ -65,9 +65,9 @@ inline TermPlan FieldTerm(const VideoFrame* ref, int32_t offset, const int32_t* 
   return TermPlan{ref, offset, frac[0] & 15, (select + 2 * (frac[1] & 7)) & 15};
 }
 
-inline McPlane PlaneOf(const VideoFrame* f, bool chroma) {
-  const VideoPlane& p = chroma ? f->chroma : f->luma;
-  return McPlane{p.data, p.stride, p.stride > 0 ? p.size / p.stride : 0};
+// The reference plane of a component (recon/reduced_mc_source.h).
+inline ReducedPlane PlaneOf(const VideoFrame* f, bool chroma, int64_t knownStride, double knownInverse) {
+  return MakeReducedPlane(chroma ? f->chroma : f->luma, knownStride, knownInverse);
 }
 
 // Zeros for the residual of the skipped-macroblock copy.
@@ -87,9 +87,10 @@ void Run(SliceContext* c, const TermPlan* plans, int32_t dst, bool fieldPicture,
   const int bytes = K.cols * kUnit;
   const int64_t stride = target.stride;
   if (target.data == nullptr || stride <= 0 || dst < 0) return;
-  const int64_t column = dst % stride;
-  if (column + bytes > stride || int64_t{dst} + (rows - 1) * stride + bytes > target.size) return;
+  // The reciprocal serves the column here and every term's fetch.
   const double inverse = 1.0 / static_cast<double>(stride);
+  const int64_t column = dst - DivideByStride(dst, stride, inverse) * stride;
+  if (column + bytes > stride || int64_t{dst} + (rows - 1) * stride + bytes > target.size) return;
 
   const int groups = split < rows ? 2 : 1;
   Term terms[2 * kTerms];
@@ -100,9 +101,10 @@ void Run(SliceContext* c, const TermPlan* plans, int32_t dst, bool fieldPicture,
     for (int i = 0; i < kTerms; ++i) {
       const TermPlan& s = plans[g * kTerms + i];
       if (s.ref == nullptr) return;
-      const McPlane plane = PlaneOf(s.ref, K.chroma);
+      const ReducedPlane reference = PlaneOf(s.ref, K.chroma, stride, inverse);
+      const McPlane& plane = reference.plane;
       if (plane.data == nullptr || plane.stride <= 0) return;
-      const double inv = plane.stride == stride ? inverse : 1.0 / static_cast<double>(plane.stride);
+      const double inv = reference.inverseStride;
       const McSource src =
           FetchReducedSource(plane, inv, s.offset + first * plane.stride, false, bytes, groupRows, kUnit,
                             (s.fx != 0 ? 2 : 0) | (s.fy != 0 ? 1 : 0), scratch[g * kTerms + i]);

@@ -83,8 +83,13 @@ void ReconstructIntraMb_Half(SliceContext* c) {
     if (callback) {
       IdctPrescalePut_Half(c->callbackEvent.blockCoefficients[k], destination, p, fieldRows, chroma);
     } else {
-      const int index = (BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0) + (chroma ? 4 : 0);
-      HalfIntraKernels[index](mb.coefficients[k], destination, p);
+      const HalfIdctKernels& kernels = *ProcessorHalfIdctKernels;
+      if (BlockFlag(c->dcOnlyMask, k)) {
+        kernels.putDc[chroma ? 1 : 0](mb.coefficients[k], destination, p);
+      } else {
+        const int index = (BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0) + (chroma ? 4 : 0);
+        kernels.put[index](mb.coefficients[k], destination, p);
+      }
     }
   }
 }
@@ -92,18 +97,31 @@ void ReconstructIntraMb_Half(SliceContext* c) {
 void ComputeInterResidual_Half(SliceContext* c) {
   const VideoStream& s = *c->stream;
   MacroblockRecord& mb = c->macroblock;
+  // Everything the block loop reads, in locals: the loop's stores could
+  // otherwise alias the stream and the record and force reloads per block.
   const int n = BlockCount(s);
-  const bool frameDct = s.pictureStructure == 3 && mb.dctType == 1;
+  const bool fieldPicture = s.pictureStructure != 3;
+  const bool frameDct = !fieldPicture && mb.dctType == 1;
+  const bool chromaInterleaves = s.chromaFormat != 1;  // 4:2:0 chroma is always frame-coded
   const bool callback = s.userCallback != nullptr;
   const uint8_t* order =
       s.blockOrderTable != nullptr ? s.blockOrderTable : BlockOrderRow(s.pictureStructure, s.chromaFormat);
   if (frameDct) order += n;
+  const uint32_t coded = mb.codedBlockMask, low = mb.lowFrequencyMask, dcOnly = c->dcOnlyMask;
+  const HalfIdctKernels& kernels = *ProcessorHalfIdctKernels;
+  int16_t* const area = &mb.coefficients[0][0];
+  int16_t* const reduced = c->reducedResidual;
+  // No coded block (the commonest inter macroblock): the blocks' places
+  // together are the n slots, all zero.
+  if ((coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n))) == 0) {
+    std::memset(reduced, 0, sizeof(int16_t) * 16 * static_cast<size_t>(n));
+    return;
+  }
 
   for (int k = 0; k < n; ++k) {
     const uint8_t t = order[k];
-    const bool luma = k < 4;
-    const bool interleave = frameDct && (luma || s.chromaFormat != 1);
-    const bool fieldRows = s.pictureStructure != 3 || (mb.dctType == 1 && (luma || s.chromaFormat != 1));
+    const bool interleave = frameDct && (k < 4 || chromaInterleaves);
+    const bool fieldRows = fieldPicture || interleave;
     const unsigned slot = static_cast<unsigned>(BlockOrderSlot(t));
     const unsigned odd = static_cast<unsigned>(BlockOrderOdd(t));
     // The places the order row names, kept inside the areas whatever it holds.
@@ -111,22 +129,25 @@ void ComputeInterResidual_Half(SliceContext* c) {
     unsigned residualBase = 16u * slot + 4u * odd;
     if (residualBase + residualSpan > unsigned{kReducedResidualValues})
       residualBase = unsigned{kReducedResidualValues} - residualSpan;
-    const unsigned coefficientSpan = interleave ? 120u : 64u;
-    unsigned coefficientBase = 64u * slot + 8u * odd;
-    if (coefficientBase + coefficientSpan > 64u * kMaxBlocksPerMacroblock)
-      coefficientBase = 64u * kMaxBlocksPerMacroblock - coefficientSpan;
-
-    int16_t* residual = c->reducedResidual + residualBase;
+    int16_t* residual = reduced + residualBase;
     const int rowStride = interleave ? 8 : 4;
-    if (!BlockFlag(mb.codedBlockMask, k)) {
+    if (!BlockFlag(coded, k)) {
       for (int r = 0; r < 4; ++r) std::memset(residual + r * rowStride, 0, 4 * sizeof(int16_t));
       continue;
     }
     if (callback) {
       IdctPrescaleResidual_Half(c->callbackEvent.blockCoefficients[k], residual, rowStride, fieldRows);
+      continue;
+    }
+    const unsigned coefficientSpan = interleave ? 120u : 64u;
+    unsigned coefficientBase = 64u * slot + 8u * odd;
+    if (coefficientBase + coefficientSpan > 64u * kMaxBlocksPerMacroblock)
+      coefficientBase = 64u * kMaxBlocksPerMacroblock - coefficientSpan;
+    const uintptr_t block = IdctBlockAddress(area + coefficientBase, interleave);
+    if (BlockFlag(dcOnly, k)) {
+      kernels.residualDc(block, residual);
     } else {
-      const int index = (BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0);
-      HalfInterKernels[index](IdctBlockAddress(&mb.coefficients[0][0] + coefficientBase, interleave), residual);
+      kernels.residual[(BlockFlag(low, k) ? 1 : 0) + (fieldRows ? 2 : 0)](block, residual);
     }
   }
 }

@@ -64,7 +64,10 @@ struct Roles {
   }
 
   // Field h of a frame macroblock from one prediction (b NULL) or two.
-  static void FrameFieldPart(SliceContext* c, int h, const HalfPred& a, const HalfPred* b, int32_t d) {
+  // Inline, and the field loops unrolled: with h a constant the field's
+  // strip set folds into the strip runner.
+  static inline __attribute__((always_inline)) void FrameFieldPart(SliceContext* c, int h, const HalfPred& a,
+                                                                   const HalfPred* b, int32_t d) {
     const McTarget t = TargetOf(c, kChroma, d, 2, h);
     if (b == nullptr) {
       RunStrips(kHalfPut, kChroma, a, L.frameField[h], t, c->residual);
@@ -75,6 +78,7 @@ struct Roles {
   }
   static void FrameFieldOne(SliceContext* c, const VideoFrame* ref, int dir, const int32_t* o, int32_t d,
                             const int32_t* f) {
+    _Pragma("GCC unroll 2")
     for (int h = 0; h < 2; ++h) {
       FrameFieldPart(c, h, FieldPred(ref, kChroma, o[h], f + 2 * h, Select(c, h, dir)), nullptr, d);
     }
@@ -86,6 +90,7 @@ struct Roles {
     FrameFieldOne(c, Backward(c), 1, o, d, f);
   }
   static void FrameFieldBidir(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
+    _Pragma("GCC unroll 2")
     for (int h = 0; h < 2; ++h) {
       const HalfPred a = FieldPred(Forward(c), kChroma, o[2 * h], f + 4 * h, Select(c, h, 0));
       const HalfPred b = FieldPred(Backward(c), kChroma, o[2 * h + 1], f + 4 * h + 2, Select(c, h, 1));
@@ -93,6 +98,7 @@ struct Roles {
     }
   }
   static void FrameDualPrime(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
+    _Pragma("GCC unroll 2")
     for (int h = 0; h < 2; ++h) {
       const HalfPred same = FieldPred(Forward(c), kChroma, o[2 * h], f + 4 * h, h);
       const HalfPred opposite = FieldPred(Forward(c), kChroma, o[2 * h + 1], f + 4 * h + 2, 1 - h);
@@ -133,6 +139,7 @@ struct Roles {
                         const int32_t* o, int32_t d, const int32_t* f) {
     const McTarget t = TargetOf(c, kChroma, d, 2);
     const VideoFrame* refs[2] = {upper, lower};
+    _Pragma("GCC unroll 2")
     for (int h = 0; h < 2; ++h) {
       RunStrips(kHalfPut, kChroma, FieldPred(refs[h], kChroma, o[h], f + 2 * h, Select(c, h, dir)), L.fieldHalf[h], t,
                 c->residual);
@@ -148,6 +155,7 @@ struct Roles {
   }
   static void Field16x8Bidir(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
     const McTarget t = TargetOf(c, kChroma, d, 2);
+    _Pragma("GCC unroll 2")
     for (int h = 0; h < 2; ++h) {
       const HalfPred a = FieldPred(Forward(c), kChroma, o[2 * h], f + 4 * h, Select(c, h, 0));
       const HalfPred b = FieldPred(Backward(c), kChroma, o[2 * h + 1], f + 4 * h + 2, Select(c, h, 1));

@@ -3,6 +3,7 @@
 #include "recon/half/idct_half.h"
 
 #include "block/idct_flow.h"
+#include "block/idct_functions.h"
 #include "block/idct_tables.h"
 
 namespace orv {
@@ -161,6 +162,52 @@ const HalfResidualKernelFn HalfInterKernels[4] = {
     IdctResidualFieldRows_Half,
     IdctResidualLowFieldRows_Half,
 };
+
+namespace {
+
+int32_t DcValue(const int16_t* coefficients) {
+  return static_cast<int32_t>(RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(int32_t{coefficients[0]}) * 2u));
+}
+
+template <int step>
+int PutDc(const int16_t* coefficients, uint8_t* destination, int32_t pitch) {
+  const uint8_t v = static_cast<uint8_t>(Clamp255(DcValue(coefficients)));
+  for (int r = 0; r < 4; ++r) {
+    uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
+    for (int c = 0; c < 4; ++c) row[step * c] = v;
+  }
+  return 0;
+}
+
+constexpr HalfIdctKernels kPortable = {
+    {IdctPutLumaFrameRows_Half, IdctPutLumaLowFrameRows_Half, IdctPutLumaFieldRows_Half,
+     IdctPutLumaLowFieldRows_Half, IdctPutChromaFrameRows_Half, IdctPutChromaLowFrameRows_Half,
+     IdctPutChromaFieldRows_Half, IdctPutChromaLowFieldRows_Half},
+    {IdctResidualFrameRows_Half, IdctResidualLowFrameRows_Half, IdctResidualFieldRows_Half,
+     IdctResidualLowFieldRows_Half},
+    {IdctPutLumaDc_Half, IdctPutChromaDc_Half},
+    IdctResidualDc_Half,
+};
+
+}  // namespace
+
+int IdctPutLumaDc_Half(const int16_t* c, uint8_t* d, int32_t p) { return PutDc<1>(c, d, p); }
+int IdctPutChromaDc_Half(const int16_t* c, uint8_t* d, int32_t p) { return PutDc<2>(c, d, p); }
+
+void IdctResidualDc_Half(uintptr_t block, int16_t* residual) {
+  const int16_t* in = reinterpret_cast<const int16_t*>(block & ~uintptr_t{1});
+  const int rowStride = (block & 1) != 0 ? 8 : 4;
+  const int16_t v = static_cast<int16_t>(DcValue(in));
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) residual[r * rowStride + c] = v;
+  }
+}
+
+const HalfIdctKernels& HalfIdctKernelsPortable() { return kPortable; }
+
+// SSE2 is part of every x86-64 processor.
+const HalfIdctKernels* const ProcessorHalfIdctKernels =
+    BestIdctIsa() >= IdctIsa::Avx2 ? &HalfIdctKernelsAvx2() : &HalfIdctKernelsSse2();
 
 void IdctPrescalePut_Half(const int16_t* coefficients, uint8_t* destination, int32_t pitch, bool fieldRows,
                           bool chroma) {

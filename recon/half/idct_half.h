@@ -57,6 +57,31 @@ void IdctResidualLowFieldRows_Half(uintptr_t block, int16_t* residual);
 extern const HalfPutKernelFn HalfIntraKernels[8];
 extern const HalfResidualKernelFn HalfInterKernels[4];
 
+// A block that holds only its DC value gives rnd(2 x DC, 5) at every
+// position of both passes, whatever the line pairing (every product is a
+// product of zero, every mean that of two equal values), and the column
+// pairs keep it: these kernels store that value (clamped for the puts) and
+// read nothing but the DC, which is only right when every other value is 0.
+int IdctPutLumaDc_Half(const int16_t* coefficients, uint8_t* destination, int32_t pitch);
+int IdctPutChromaDc_Half(const int16_t* coefficients, uint8_t* destination, int32_t pitch);
+void IdctResidualDc_Half(uintptr_t block, int16_t* residual);
+
+// The kernels of one instruction-set level, all byte-identical to the
+// portable ones above: put and residual indexed as HalfIntraKernels and
+// HalfInterKernels; putDc[chroma].
+struct HalfIdctKernels {
+  HalfPutKernelFn put[8];
+  HalfResidualKernelFn residual[4];
+  HalfPutKernelFn putDc[2];
+  HalfResidualKernelFn residualDc;
+};
+
+const HalfIdctKernels& HalfIdctKernelsPortable();
+const HalfIdctKernels& HalfIdctKernelsSse2();
+const HalfIdctKernels& HalfIdctKernelsAvx2();  // only where the processor has AVX2
+// The best table this processor runs, chosen when the library loads.
+extern const HalfIdctKernels* const ProcessorHalfIdctKernels;
+
 // The same transforms over true coefficients F (the form the block layer
 // leaves in the callback record while a user callback is installed), scaled
 // on the way in exactly as the full scale's prescaling transforms do.

@@ -30,7 +30,10 @@ void FrameOne(SliceContext* c, const VideoFrame* ref, int32_t offset, int32_t ds
 }
 
 // The two predictions of field h of a frame macroblock (b NULL: one).
-void FrameFieldPart(SliceContext* c, int h, const HalfPred& a, const HalfPred* b, int32_t dst) {
+// Inline, and its callers' field loops unrolled: with h a constant the
+// field's strip set folds into the strip runner.
+inline __attribute__((always_inline)) void FrameFieldPart(SliceContext* c, int h, const HalfPred& a,
+                                                          const HalfPred* b, int32_t dst) {
   const McTarget t = TargetOf(c, kLuma, dst, 2, h);
   if (b == nullptr) {
     RunStrips(kHalfPut, kLuma, a, kFrameField[h], t, c->residual);
@@ -42,6 +45,7 @@ void FrameFieldPart(SliceContext* c, int h, const HalfPred& a, const HalfPred* b
 
 void FrameFieldOneDirection(SliceContext* c, const VideoFrame* ref, int direction, const int32_t* offsets,
                             int32_t dst, const int32_t* fine) {
+  _Pragma("GCC unroll 2")
   for (int h = 0; h < 2; ++h) {
     const HalfPred p = FieldPred(ref, kLuma, offsets[h], fine + 2 * h, Select(c, h, direction));
     FrameFieldPart(c, h, p, nullptr, dst);
@@ -59,6 +63,7 @@ void Field16x8(SliceContext* c, const VideoFrame* upper, const VideoFrame* lower
                const int32_t* offsets, int32_t dst, const int32_t* fine) {
   const McTarget t = TargetOf(c, kLuma, dst, 2);
   const VideoFrame* refs[2] = {upper, lower};
+  _Pragma("GCC unroll 2")
   for (int h = 0; h < 2; ++h) {
     const HalfPred p = FieldPred(refs[h], kLuma, offsets[h], fine + 2 * h, Select(c, h, direction));
     RunStrips(kHalfPut, kLuma, p, kFieldHalf[h], t, c->residual);
@@ -98,6 +103,7 @@ void PredictLumaFrameFieldBwd_Half(SliceContext* c, const int32_t* o, int32_t d,
 }
 
 void PredictLumaFrameFieldBidir_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
+  _Pragma("GCC unroll 2")
   for (int h = 0; h < 2; ++h) {
     const HalfPred a = FieldPred(Forward(c), kLuma, o[2 * h], f + 4 * h, Select(c, h, 0));
     const HalfPred b = FieldPred(Backward(c), kLuma, o[2 * h + 1], f + 4 * h + 2, Select(c, h, 1));
@@ -108,6 +114,7 @@ void PredictLumaFrameFieldBidir_Half(SliceContext* c, const int32_t* o, int32_t 
 // Top field from the reference's top field, then its bottom field; bottom
 // field from the bottom field, then the top field.
 void PredictLumaFrameDualPrime_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
+  _Pragma("GCC unroll 2")
   for (int h = 0; h < 2; ++h) {
     const HalfPred same = FieldPred(Forward(c), kLuma, o[2 * h], f + 4 * h, h);
     const HalfPred opposite = FieldPred(Forward(c), kLuma, o[2 * h + 1], f + 4 * h + 2, 1 - h);
@@ -143,6 +150,7 @@ void PredictLumaField16x8Bwd_Half(SliceContext* c, const int32_t* o, int32_t d, 
 
 void PredictLumaField16x8Bidir_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
   const McTarget t = TargetOf(c, kLuma, d, 2);
+  _Pragma("GCC unroll 2")
   for (int h = 0; h < 2; ++h) {
     const HalfPred a = FieldPred(Forward(c), kLuma, o[2 * h], f + 4 * h, Select(c, h, 0));
     const HalfPred b = FieldPred(Backward(c), kLuma, o[2 * h + 1], f + 4 * h + 2, Select(c, h, 1));

@@ -10,12 +10,14 @@
 // (recon/half/mc_kernels.h) over the pieces of the block.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/full/mc_block.h"
+#include "recon/half/mc_fetch.h"
 #include "recon/half/mc_kernels.h"
 
 namespace orv {
@@ -89,9 +91,56 @@ inline McTarget TargetOf(const SliceContext* c, bool chroma, int32_t destination
 }
 
 // Runs one kind of kernel (HalfMcKind) for prediction p over the pieces of
-// `set`; the destination is not touched by accumulate.
-void RunStrips(int kind, bool chroma, const HalfPred& p, const StripSet& set, const McTarget& target,
-               int16_t* residual);
+// `set`; the destination is not touched by accumulate. Inline: every caller
+// names its kind, component and strip set, so the pieces' bounds and the
+// kernel row fold to constants at each call.
+inline __attribute__((always_inline)) void RunStrips(int kind, bool chroma, const HalfPred& p, const StripSet& set, const McTarget& target,
+               int16_t* residual) {
+  const HalfMcKernelTable& k = ActiveHalfMcKernels();
+  const int layout = chroma ? kHalfChromaRows : kHalfLumaRows;
+  const int unit = chroma ? 2 : 1;
+
+  // The block rows and bytes the pieces cover (every set has one to four
+  // pieces; written out, so that a set named at run time costs a few
+  // compares rather than a vector loop).
+  int rowBegin = set.strip[0].row, rowEnd = set.strip[0].row + set.strip[0].rows, width = set.strip[0].column + 8;
+  for (int i = 1; i < 4; ++i) {
+    if (i >= set.count) break;
+    const Strip& s = set.strip[i];
+    rowBegin = std::min(rowBegin, s.row);
+    rowEnd = std::max(rowEnd, s.row + s.rows);
+    width = std::max(width, s.column + 8);
+  }
+  // Source rows (lines or field rows) the kernels read from the first.
+  int sourceRow, sourceRows;
+  if (p.framePhase) {
+    sourceRow = 2 * rowBegin;
+    sourceRows = 2 * (rowEnd - rowBegin) + HalfFramePhaseExtraLines(p.fy);
+  } else {
+    sourceRow = rowBegin;
+    sourceRows = rowEnd - rowBegin + (p.fy != 0 ? 1 : 0);
+  }
+  const int64_t offset = p.offset + int64_t{sourceRow} * p.rowLines * p.plane.stride;
+  const double inverse = p.plane.stride == target.stride ? target.inverseStride : 1.0 / p.plane.stride;
+  alignas(16) uint8_t scratch[kHalfScratchBytes];
+  const McSource s = FetchHalfSource(p.plane, inverse, offset, p.rowLines == 2,
+                                     width + (p.fx != 0 ? unit : 0), sourceRows, unit, scratch);
+
+  const int index = p.fx + 4 * p.fy;  // fy is the phase for frame-phase predictions
+  for (int i = 0; i < set.count; ++i) {
+    const Strip& st = set.strip[i];
+    const int lines = p.framePhase ? 2 : 1;  // destination rows per strip row
+    const uint8_t* src = s.p + ptrdiff_t{lines * (st.row - rowBegin)} * s.step + st.column;
+    uint8_t* dst = kind == kHalfAccumulate ? nullptr : target.dst + ptrdiff_t{lines * st.row} * target.step + st.column;
+    int16_t* res = residual + st.residual;
+    if (p.framePhase) {
+      k.framePhase[kind][layout][index](src, s.step, dst, target.step, res, set.resRowStep, set.split, st.rows);
+    } else {
+      k.fieldRow[kind][layout][index](src, s.step, dst, target.step, res, set.resRowStep, set.split, st.rows);
+    }
+  }
+}
+
 
 // --- Picture state ------------------------------------------------------------
 

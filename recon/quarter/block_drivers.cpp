@@ -2,6 +2,7 @@
 #include "recon/quarter/block_drivers.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "block/block_order.h"
 #include "engine/slice_context.h"
@@ -16,8 +17,10 @@ namespace {
 // inside the plane.
 bool AreaInside(const VideoPlane& p, int64_t row, int rows, int64_t column, int bytes) {
   if (p.data == nullptr || p.stride <= 0 || row < 0 || column < 0) return false;
-  const int64_t planeRows = p.size / p.stride;
-  return row + rows <= planeRows && column + bytes <= p.stride;
+  // (row + rows) x stride <= size is row + rows <= size / stride, without
+  // the division (a row past the size is out already, so the product stays small).
+  if (row > p.size) return false;
+  return (row + rows) * int64_t{p.stride} <= p.size && column + bytes <= p.stride;
 }
 
 }  // namespace
@@ -69,8 +72,13 @@ void ReconstructIntraMb_Quarter(SliceContext* c) {
     if (callback) {
       QuarterIntraKernelsTrue[(fieldRows ? 1 : 0) + (chroma ? 2 : 0)](c->callbackEvent.blockCoefficients[k], dst, p);
     } else {
-      const int low = BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0;
-      QuarterIntraKernels[low + (fieldRows ? 2 : 0) + (chroma ? 4 : 0)](mb.coefficients[k], dst, p);
+      const QuarterIdctKernels& kernels = *ProcessorQuarterIdctKernels;
+      if (BlockFlag(c->dcOnlyMask, k)) {
+        kernels.putDc[chroma ? 1 : 0](mb.coefficients[k], dst, p);
+      } else {
+        const int low = BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0;
+        kernels.put[low + (fieldRows ? 2 : 0) + (chroma ? 4 : 0)](mb.coefficients[k], dst, p);
+      }
     }
   }
 }
@@ -86,6 +94,12 @@ void ComputeInterResidual_Quarter(SliceContext* c) {
                                                       : BlockOrderRow(s.pictureStructure, s.chromaFormat);
   if (fieldDct) order += n;
   int16_t* area = &mb.coefficients[0][0];
+  // No coded block (the commonest inter macroblock): the blocks' places
+  // together are the n slots of four values, all zero.
+  if ((mb.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n))) == 0) {
+    std::memset(c->reducedResidual, 0, sizeof(int16_t) * 4 * static_cast<size_t>(n));
+    return;
+  }
 
   for (int k = 0; k < n; ++k) {
     const bool chroma = k >= 4;
@@ -115,8 +129,12 @@ void ComputeInterResidual_Quarter(SliceContext* c) {
     const unsigned span = interleave ? 120u : 64u;
     if (place + span > 64u * kMaxBlocksPerMacroblock) place = 64u * kMaxBlocksPerMacroblock - span;
     const uintptr_t address = reinterpret_cast<uintptr_t>(area + place) | (interleave ? 1u : 0u);
-    const int low = BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0;
-    QuarterInterKernels[low + (fieldRows ? 2 : 0)](address, residual);
+    const QuarterIdctKernels& kernels = *ProcessorQuarterIdctKernels;
+    if (BlockFlag(c->dcOnlyMask, k)) {
+      kernels.residualDc(address, residual);
+    } else {
+      kernels.residual[(BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0)](address, residual);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include "recon/quarter/quarter_idct.h"
 
 #include "block/idct_flow.h"
+#include "block/idct_functions.h"
 #include "block/idct_tables.h"
 
 namespace orv {
@@ -132,6 +133,52 @@ const QuarterPutFn QuarterIntraKernelsTrue[4] = {
     Put<Input::True, false, 2>,
     Put<Input::True, true, 2>,
 };
+
+namespace {
+
+int32_t DcValue(const int16_t* coefficients) {
+  const uint32_t dc = static_cast<uint32_t>(int32_t{coefficients[0]}) * 8u;
+  return Signed(Sar(RoundShift<5, uint32_t, int32_t>(dc) + 2u, 2));
+}
+
+template <int step>
+void PutDc(const int16_t* coefficients, uint8_t* destination, int pitch) {
+  const uint8_t v = Clamp255(DcValue(coefficients));
+  for (int r = 0; r < 2; ++r) {
+    uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
+    row[0] = v;
+    row[step] = v;
+  }
+}
+
+constexpr QuarterIdctKernels kPortable = {
+    {IdctPutLumaFrameRows_Quarter, IdctPutLumaLowFrameRows_Quarter, IdctPutLumaFieldRows_Quarter,
+     IdctPutLumaLowFieldRows_Quarter, IdctPutChromaFrameRows_Quarter, IdctPutChromaLowFrameRows_Quarter,
+     IdctPutChromaFieldRows_Quarter, IdctPutChromaLowFieldRows_Quarter},
+    {IdctResidualFrameRows_Quarter, IdctResidualLowFrameRows_Quarter, IdctResidualFieldRows_Quarter,
+     IdctResidualLowFieldRows_Quarter},
+    {IdctPutLumaDc_Quarter, IdctPutChromaDc_Quarter},
+    IdctResidualDc_Quarter,
+};
+
+}  // namespace
+
+void IdctPutLumaDc_Quarter(const int16_t* c, uint8_t* d, int p) { PutDc<1>(c, d, p); }
+void IdctPutChromaDc_Quarter(const int16_t* c, uint8_t* d, int p) { PutDc<2>(c, d, p); }
+
+void IdctResidualDc_Quarter(uintptr_t coefficients, int16_t* residual) {
+  const int16_t* block = reinterpret_cast<const int16_t*>(coefficients & ~uintptr_t{1});
+  const int rowPitch = (coefficients & 1) != 0 ? 4 : 2;
+  const int16_t v = static_cast<int16_t>(DcValue(block));
+  residual[0] = residual[1] = v;
+  residual[rowPitch] = residual[rowPitch + 1] = v;
+}
+
+const QuarterIdctKernels& QuarterIdctKernelsPortable() { return kPortable; }
+
+// SSE2 is part of every x86-64 processor.
+const QuarterIdctKernels* const ProcessorQuarterIdctKernels =
+    BestIdctIsa() >= IdctIsa::Avx2 ? &QuarterIdctKernelsAvx2() : &QuarterIdctKernelsSse2();
 
 void IdctResidualTrue_Quarter(const int16_t* coefficients, bool fieldRows, int16_t* residual, int residualPitch) {
   int32_t out[2][2];

@@ -52,6 +52,31 @@ void IdctResidualLowFieldRows_Quarter(uintptr_t coefficients, int16_t* residual)
 extern const QuarterPutFn QuarterIntraKernels[8];
 extern const QuarterResidualFn QuarterInterKernels[4];
 
+// A block that holds only its DC value gives 2 x DC on every line of the
+// vertical pass and on every output of the horizontal one, whatever the row
+// grouping, so each sample is (rnd(8 x DC, 5) + 2) >> 2: these kernels store
+// that value (clamped for the puts) and read nothing but the DC, which is
+// only right when every other value is 0.
+void IdctPutLumaDc_Quarter(const int16_t* coefficients, uint8_t* destination, int pitch);
+void IdctPutChromaDc_Quarter(const int16_t* coefficients, uint8_t* destination, int pitch);
+void IdctResidualDc_Quarter(uintptr_t coefficients, int16_t* residual);
+
+// The kernels of one instruction-set level, all byte-identical to the
+// portable ones above: put and residual indexed as QuarterIntraKernels and
+// QuarterInterKernels; putDc[chroma].
+struct QuarterIdctKernels {
+  QuarterPutFn put[8];
+  QuarterResidualFn residual[4];
+  QuarterPutFn putDc[2];
+  QuarterResidualFn residualDc;
+};
+
+const QuarterIdctKernels& QuarterIdctKernelsPortable();
+const QuarterIdctKernels& QuarterIdctKernelsSse2();
+const QuarterIdctKernels& QuarterIdctKernelsAvx2();  // only where the processor has AVX2
+// The best table this processor runs, chosen when the library loads.
+extern const QuarterIdctKernels* const ProcessorQuarterIdctKernels;
+
 // True-coefficient forms (block in plain order, groups 8 values apart).
 // Index: fieldRows + 2 x chroma for the put table, fieldRows for the other.
 // The residual form writes rows `residualPitch` values apart.

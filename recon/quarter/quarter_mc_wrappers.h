@@ -28,8 +28,9 @@
 #include "engine/video_stream.h"
 #include "recon/full/mc_picture.h"
 #include "recon/full/mc_source.h"
-#include "recon/quarter/reduced_mc_source.h"
+#include "recon/reduced_mc_source.h"
 #include "recon/quarter/quarter_mc_kernels.h"
+#include "recon/quarter/quarter_mc_kernels_sse2.h"
 
 namespace orv::qmc {
 
@@ -45,9 +46,9 @@ struct Component {
   ResidualMap field;       // field pictures (bitstream block order)
 };
 
-inline McPlane PlaneOf(const VideoFrame* f, bool chroma) {
-  const VideoPlane& p = chroma ? f->chroma : f->luma;
-  return McPlane{p.data, p.stride, p.stride > 0 ? p.size / p.stride : 0};
+// The reference plane of a component (recon/reduced_mc_source.h).
+inline ReducedPlane PlaneOf(const VideoFrame* f, bool chroma, int64_t knownStride, double knownInverse) {
+  return MakeReducedPlane(chroma ? f->chroma : f->luma, knownStride, knownInverse);
 }
 
 inline const VideoFrame* Forward(const SliceContext* c) { return c->stream->forwardReference; }
@@ -78,8 +79,8 @@ Target MakeTarget(const SliceContext* c, int32_t offset, bool fieldPicture) {
   const int bytes = K.cols * (K.chroma ? 2 : 1);
   t.data = p.data;
   t.stride = p.stride;
-  t.column = offset % p.stride;
   t.inverseStride = 1.0 / static_cast<double>(p.stride);
+  t.column = offset - DivideByStride(offset, p.stride, t.inverseStride) * p.stride;
   t.valid = t.column + bytes <= p.stride && int64_t{offset} + int64_t{lines - 1} * p.stride + bytes <= p.size;
   return t;
 }
@@ -94,9 +95,10 @@ void Pass(const VideoFrame* ref, int64_t offset, int fx, int fy, const Target& t
   constexpr int kUnit = K.chroma ? 2 : 1;
   constexpr int kComps = K.chroma ? 2 : 1;
   if (ref == nullptr) return;
-  const McPlane plane = PlaneOf(ref, K.chroma);
+  const ReducedPlane reference = PlaneOf(ref, K.chroma, t.stride, t.inverseStride);
+  const McPlane& plane = reference.plane;
   if (plane.data == nullptr || plane.stride <= 0) return;
-  const double inverse = plane.stride == t.stride ? t.inverseStride : 1.0 / static_cast<double>(plane.stride);
+  const double inverse = reference.inverseStride;
   alignas(16) uint8_t scratch[kMcScratchBytes];
   const ptrdiff_t dstStep = static_cast<ptrdiff_t>(dstLines * t.stride);
   if constexpr (frameRows) {
@@ -106,13 +108,13 @@ void Pass(const VideoFrame* ref, int64_t offset, int fx, int fy, const Target& t
                                          K.cols * kUnit, 2 * (pairs - 1) + span.count, kUnit, fx != 0 ? 2 : 0,
                                          scratch);
     uint8_t* dst = op == Op::Accumulate ? nullptr : t.data + dstOffset;
-    FrameRowsKernel<op, K.cols, kUnit, kComps>(s.p, s.step, dst, dstStep, res, map, pairs, fx, fy);
+    FrameRowsKernelSse2<op, K.cols, kUnit, kComps>(s.p, s.step, dst, dstStep, res, map, pairs, fx, fy);
   } else {
     const int64_t rowBytes = 2 * plane.stride;
     const McSource s = FetchReducedSource(plane, inverse, offset + rowBegin * rowBytes, true,
                                          K.cols * kUnit, rows, kUnit, (fx != 0 ? 2 : 0) | (fy != 0 ? 1 : 0), scratch);
     uint8_t* dst = op == Op::Accumulate ? nullptr : t.data + dstOffset + rowBegin * dstStep;
-    FieldRowsKernel<op, K.cols, kUnit, kComps>(s.p, s.step, dst, dstStep, res, map, rowBegin, rows, fx, fy);
+    FieldRowsKernelSse2<op, K.cols, kUnit, kComps>(s.p, s.step, dst, dstStep, res, map, rowBegin, rows, fx, fy);
   }
 }
 
@@ -213,11 +215,12 @@ template <const Component& K>
 void CopyColocated(SliceContext* c, const Target& t, int rows, bool fieldRows) {
   const VideoFrame* ref = Forward(c);
   if (ref == nullptr) return;
-  const McPlane plane = PlaneOf(ref, K.chroma);
+  const ReducedPlane reference = PlaneOf(ref, K.chroma, t.stride, t.inverseStride);
+  const McPlane& plane = reference.plane;
   if (plane.data == nullptr || plane.stride <= 0) return;
   const int bytes = K.cols * (K.chroma ? 2 : 1);
   alignas(16) uint8_t scratch[kMcScratchBytes];
-  const double inverse = plane.stride == t.stride ? t.inverseStride : 1.0 / static_cast<double>(plane.stride);
+  const double inverse = reference.inverseStride;
   const McSource s = FetchReducedSource(plane, inverse, t.offset, fieldRows, bytes, rows,
                                        K.chroma ? 2 : 1, 0, scratch);
   const ptrdiff_t dstStep = static_cast<ptrdiff_t>((fieldRows ? 2 : 1) * t.stride);

@@ -1,0 +1,120 @@
+// The half-scale vector kernels around a vector transform: the column
+// pairs, the clamps and cuts, and the stores of the puts and residuals,
+// shared by the SSE2 and AVX2 kernels (recon/half/idct_half_sse2.cpp,
+// idct_half_avx2.cpp), which differ only in the transform.
+//
+// Internal linkage only, included by those files alone (see
+// block/idct_flow.h). `T::Transform<low, fieldRows>(in, groupStride, d)`
+// leaves d[k] lanes r: rnd(x, 5) of horizontal position k (0..7) of reduced
+// row r (0..3), before the columns are paired.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "block/idct_flow.h"
+#include "recon/half/idct_half.h"
+#include "recon/reduced_idct_sse2.h"
+
+namespace orv {
+namespace {
+
+// Output column c pairs (d[first], d[second]): (0, 1), (3, 2), (4, 5), (7, 6).
+constexpr int kFirst[4] = {0, 3, 4, 7};
+constexpr int kSecond[4] = {1, 2, 5, 6};
+
+// (a + b + 1) >> 1, wrapping.
+ORV_IDCT_INLINE __m128i Halve(__m128i a, __m128i b) {
+  return _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(a, b), _mm_set1_epi32(1)), 1);
+}
+
+// The 16 samples of a put, row r's four at bytes 4r..4r+3.
+template <class T, bool low, bool fieldRows>
+ORV_IDCT_INLINE __m128i PutSamples(const int16_t* in) {
+  __m128i d[8];
+  T::template Transform<low, fieldRows>(in, 8, d);
+  __m128i o[4];
+  ORV_IDCT_UNROLL
+  for (int c = 0; c < 4; ++c) o[c] = Halve(ReducedClamp255(d[kFirst[c]]), d[kSecond[c]]);
+  // Saturating to 16 and then to 8 bits clamps to 0..255.
+  const __m128i b = _mm_packus_epi16(_mm_packs_epi32(o[0], o[1]), _mm_packs_epi32(o[2], o[3]));
+  // b holds column c's four rows at bytes 4c..4c+3; two interleaves transpose.
+  const __m128i t = _mm_unpacklo_epi8(b, _mm_srli_si128(b, 8));
+  return _mm_unpacklo_epi8(t, _mm_srli_si128(t, 8));
+}
+
+ORV_IDCT_INLINE void StoreRow4(uint8_t* row, __m128i v) {
+  const uint32_t word = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+  std::memcpy(row, &word, 4);
+}
+
+template <class T, bool low, bool fieldRows>
+int PutLuma(const int16_t* coefficients, uint8_t* destination, int32_t pitch) {
+  const __m128i s = PutSamples<T, low, fieldRows>(coefficients);
+  const intptr_t p = pitch;
+  StoreRow4(destination, s);
+  StoreRow4(destination + p, _mm_srli_si128(s, 4));
+  StoreRow4(destination + 2 * p, _mm_srli_si128(s, 8));
+  StoreRow4(destination + 3 * p, _mm_srli_si128(s, 12));
+  return 0;
+}
+
+// Our samples at the even bytes 0, 2, 4, 6 of a row; the odd bytes (the
+// other component of the same four positions) are rewritten as they were.
+ORV_IDCT_INLINE void MergeChromaRow4(uint8_t* row, __m128i samples) {
+  const __m128i oddMask = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_and_si128(old, oddMask), samples));
+}
+
+template <class T, bool low, bool fieldRows>
+int PutChroma(const int16_t* coefficients, uint8_t* destination, int32_t pitch) {
+  const __m128i s = PutSamples<T, low, fieldRows>(coefficients);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rows01 = _mm_unpacklo_epi8(s, zero);
+  const __m128i rows23 = _mm_unpackhi_epi8(s, zero);
+  const intptr_t p = pitch;
+  MergeChromaRow4(destination, rows01);
+  MergeChromaRow4(destination + p, _mm_srli_si128(rows01, 8));
+  MergeChromaRow4(destination + 2 * p, rows23);
+  MergeChromaRow4(destination + 3 * p, _mm_srli_si128(rows23, 8));
+  return 0;
+}
+
+template <class T, bool low, bool fieldRows>
+void Residual(uintptr_t block, int16_t* residual) {
+  const int16_t* in = reinterpret_cast<const int16_t*>(block & ~uintptr_t{1});
+  const bool interleaved = (block & 1) != 0;
+  __m128i d[8];
+  T::template Transform<low, fieldRows>(in, interleaved ? 16 : 8, d);
+  __m128i o[4];
+  ORV_IDCT_UNROLL
+  for (int c = 0; c < 4; ++c) o[c] = ReducedLow16(Halve(ReducedLow16(d[kFirst[c]]), d[kSecond[c]]));
+  const __m128i p01 = _mm_packs_epi32(o[0], o[1]);  // columns 0 and 1, rows 0..3 each
+  const __m128i p23 = _mm_packs_epi32(o[2], o[3]);
+  const __m128i a = _mm_unpacklo_epi16(p01, p23);
+  const __m128i b = _mm_unpackhi_epi16(p01, p23);
+  const __m128i rows01 = _mm_unpacklo_epi16(a, b);
+  const __m128i rows23 = _mm_unpackhi_epi16(a, b);
+  const intptr_t stride = interleaved ? 8 : 4;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(residual), rows01);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(residual + stride), _mm_unpackhi_epi64(rows01, rows01));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(residual + 2 * stride), rows23);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(residual + 3 * stride), _mm_unpackhi_epi64(rows23, rows23));
+}
+
+template <class T>
+constexpr HalfIdctKernels HalfVectorKernels() {
+  return HalfIdctKernels{
+      {PutLuma<T, false, false>, PutLuma<T, true, false>, PutLuma<T, false, true>, PutLuma<T, true, true>,
+       PutChroma<T, false, false>, PutChroma<T, true, false>, PutChroma<T, false, true>, PutChroma<T, true, true>},
+      {Residual<T, false, false>, Residual<T, true, false>, Residual<T, false, true>, Residual<T, true, true>},
+      {IdctPutLumaDc_Half, IdctPutChromaDc_Half},
+      IdctResidualDc_Half,
+  };
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,186 @@
+// SSE2 twins of the quarter-scale sample kernels (quarter_mc_kernels.h):
+// the same arguments, the same taps and the same results, one row of the
+// block (4 or 8 bytes) per vector of 16-bit lanes, lane b for byte b.
+//
+// Internal to recon/quarter/. Every weighted sum fits 16 bits: the weights
+// of a tap set add up to 64 (field rows) or 8 x 8 (frame rows: row weights
+// summing to 8, each on a horizontal pair weighted 8 - fx, fx), so a sum is
+// at most 64 x 255 + 32. The residual of a row is gathered as the column
+// pairs ResidualIndex lays side by side, and the three ways to use the prediction keep the portable results:
+//   put         a saturating 16-bit add, then the saturating pack, is the
+//               clamp of the exact sum (a sum beyond 16 bits saturates to
+//               the same side of 0..255)
+//   accumulate  2 x residual + prediction, kept to 16 bits as the portable
+//               store keeps it
+//   average     floor((residual + prediction) / 2) as
+//               (residual >> 1) + (prediction >> 1) + (residual & prediction & 1)
+// Reads and writes touch exactly the bytes the portable kernels touch.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "recon/quarter/quarter_mc_kernels.h"
+
+namespace orv::qmc {
+
+namespace sse2 {
+
+// kBytes (4 or 8) bytes as 16-bit lanes.
+template <int kBytes>
+inline __m128i LoadRow(const uint8_t* p) {
+  static_assert(kBytes == 4 || kBytes == 8);
+  __m128i v;
+  if constexpr (kBytes == 4) {
+    int32_t word;
+    std::memcpy(&word, p, 4);
+    v = _mm_cvtsi32_si128(word);
+  } else {
+    v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  }
+  return _mm_unpacklo_epi8(v, _mm_setzero_si128());
+}
+
+template <int kBytes>
+inline void StoreRow(uint8_t* p, __m128i words) {
+  const __m128i bytes = _mm_packus_epi16(words, words);
+  if constexpr (kBytes == 4) {
+    const int32_t word = _mm_cvtsi128_si32(bytes);
+    std::memcpy(p, &word, 4);
+  } else {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
+  }
+}
+
+// Row r's residual values, lane b = kUnit x c + q. ResidualIndex puts the
+// two samples of a column pair (c, c + 1 with c even) of one component side
+// by side, so a row is one or two such pairs per component.
+inline __m128i PairAt(const int16_t* p) {
+  int32_t word;
+  std::memcpy(&word, p, 4);
+  return _mm_cvtsi32_si128(word);
+}
+inline void StorePair(int16_t* p, __m128i v) {
+  const int32_t word = _mm_cvtsi128_si32(v);
+  std::memcpy(p, &word, 4);
+}
+
+template <int kCols, int kComps>
+inline int RowBase(const ResidualMap& map, int r) {
+  static_assert(kCols == 2 || kCols == 4);
+  static_assert(kComps == 1 || kComps == 2);
+  return (r >> 1) * map.rowPair + (r & 1) * map.rowOdd;
+}
+
+template <int kCols, int kComps>
+inline __m128i GatherRow(const int16_t* res, const ResidualMap& map, int r) {
+  const int16_t* p = res + RowBase<kCols, kComps>(map, r);
+  if constexpr (kComps == 1) {
+    __m128i v = PairAt(p);
+    if constexpr (kCols == 4) v = _mm_unpacklo_epi32(v, PairAt(p + map.colPair));
+    return v;
+  } else {
+    // Cb and Cr of a pair interleave as the plane's bytes do.
+    __m128i v = _mm_unpacklo_epi16(PairAt(p), PairAt(p + map.comp));
+    if constexpr (kCols == 4) {
+      v = _mm_unpacklo_epi64(v, _mm_unpacklo_epi16(PairAt(p + map.colPair), PairAt(p + map.comp + map.colPair)));
+    }
+    return v;
+  }
+}
+
+template <int kCols, int kComps>
+inline void ScatterRow(int16_t* res, const ResidualMap& map, int r, __m128i v) {
+  int16_t* p = res + RowBase<kCols, kComps>(map, r);
+  if constexpr (kComps == 1) {
+    StorePair(p, v);
+    if constexpr (kCols == 4) StorePair(p + map.colPair, _mm_srli_si128(v, 4));
+  } else {
+    // Lanes Cb0 Cr0 Cb1 Cr1 back to Cb0 Cb1 Cr0 Cr1.
+    const __m128i lo = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+    StorePair(p, lo);
+    StorePair(p + map.comp, _mm_srli_si128(lo, 4));
+    if constexpr (kCols == 4) {
+      const __m128i hi = _mm_srli_si128(_mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0)), 8);
+      StorePair(p + map.colPair, hi);
+      StorePair(p + map.comp + map.colPair, _mm_srli_si128(hi, 4));
+    }
+  }
+}
+
+// Uses the predictions of row r (lanes 0..kBytes - 1) as `op` does.
+template <Op op, int kCols, int kUnit, int kComps>
+inline void FinishRow(__m128i prediction, uint8_t* dst, int16_t* res, const ResidualMap& map, int r) {
+  static_assert(kUnit == kComps);
+  constexpr int kBytes = kCols * kUnit;
+  const __m128i residual = GatherRow<kCols, kComps>(res, map, r);
+  if constexpr (op == Op::Put) {
+    StoreRow<kBytes>(dst, _mm_adds_epi16(prediction, residual));
+  } else if constexpr (op == Op::Accumulate) {
+    ScatterRow<kCols, kComps>(res, map, r, _mm_add_epi16(_mm_add_epi16(residual, residual), prediction));
+  } else {
+    const __m128i odd = _mm_and_si128(_mm_and_si128(residual, prediction), _mm_set1_epi16(1));
+    StoreRow<kBytes>(dst, _mm_add_epi16(_mm_add_epi16(_mm_srai_epi16(residual, 1), _mm_srli_epi16(prediction, 1)),
+                                        odd));
+  }
+}
+
+}  // namespace sse2
+
+template <Op op, int kCols, int kUnit, int kComps>
+void FieldRowsKernelSse2(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int16_t* res,
+                         const ResidualMap& map, int rowBegin, int rows, int fx, int fy) {
+  constexpr int kBytes = kCols * kUnit;
+  const __m128i w00 = _mm_set1_epi16(static_cast<short>((8 - fx) * (8 - fy)));
+  const __m128i w01 = _mm_set1_epi16(static_cast<short>(fx * (8 - fy)));
+  const __m128i w10 = _mm_set1_epi16(static_cast<short>((8 - fx) * fy));
+  const __m128i w11 = _mm_set1_epi16(static_cast<short>(fx * fy));
+  const __m128i bias = _mm_set1_epi16(32);
+  const ptrdiff_t right = fx != 0 ? kUnit : 0;
+  const ptrdiff_t below = fy != 0 ? srcStep : 0;
+  for (int i = 0; i < rows; ++i) {
+    const uint8_t* s = src + i * srcStep;
+    const __m128i a = sse2::LoadRow<kBytes>(s);
+    const __m128i b = sse2::LoadRow<kBytes>(s + right);
+    const __m128i c = sse2::LoadRow<kBytes>(s + below);
+    const __m128i d = sse2::LoadRow<kBytes>(s + below + right);
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(w00, a), _mm_mullo_epi16(w01, b));
+    sum = _mm_add_epi16(sum, _mm_add_epi16(_mm_mullo_epi16(w10, c), _mm_mullo_epi16(w11, d)));
+    const __m128i prediction = _mm_srli_epi16(_mm_add_epi16(sum, bias), 6);
+    uint8_t* row = op == Op::Accumulate ? nullptr : dst + i * dstStep;
+    sse2::FinishRow<op, kCols, kUnit, kComps>(prediction, row, res, map, rowBegin + i);
+  }
+}
+
+template <Op op, int kCols, int kUnit, int kComps>
+void FrameRowsKernelSse2(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int16_t* res,
+                         const ResidualMap& map, int pairs, int fx, int fy) {
+  constexpr int kBytes = kCols * kUnit;
+  const RowSpan span = SpanOf(fy);
+  const int32_t* wt = kRowWeights.top[fy] + span.first;
+  const int32_t* wb = kRowWeights.bottom[fy] + span.first;
+  const __m128i h0 = _mm_set1_epi16(static_cast<short>(8 - fx));
+  const __m128i h1 = _mm_set1_epi16(static_cast<short>(fx));
+  const __m128i bias = _mm_set1_epi16(32);
+  const ptrdiff_t right = fx != 0 ? kUnit : 0;
+  for (int k = 0; k < pairs; ++k) {
+    __m128i top = _mm_setzero_si128(), bottom = _mm_setzero_si128();
+    for (int j = 0; j < span.count; ++j) {
+      const uint8_t* a = src + (2 * k + j) * srcStep;
+      const __m128i h = _mm_add_epi16(_mm_mullo_epi16(h0, sse2::LoadRow<kBytes>(a)),
+                                      _mm_mullo_epi16(h1, sse2::LoadRow<kBytes>(a + right)));
+      top = _mm_add_epi16(top, _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(wt[j])), h));
+      bottom = _mm_add_epi16(bottom, _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(wb[j])), h));
+    }
+    uint8_t* upper = op == Op::Accumulate ? nullptr : dst + (2 * k) * dstStep;
+    uint8_t* lower = op == Op::Accumulate ? nullptr : dst + (2 * k + 1) * dstStep;
+    sse2::FinishRow<op, kCols, kUnit, kComps>(_mm_srli_epi16(_mm_add_epi16(top, bias), 6), upper, res, map, 2 * k);
+    sse2::FinishRow<op, kCols, kUnit, kComps>(_mm_srli_epi16(_mm_add_epi16(bottom, bias), 6), lower, res, map,
+                                              2 * k + 1);
+  }
+}
+
+}  // namespace orv::qmc
