@@ -390,8 +390,14 @@ int CountFrames(VideoStream* stream, int* count) {
   MarkStreamBusy(stream);
   LeaveAtTheEnd(stream);
   const double start = 0.0;
-  SeekSourceRate(stream, &start);
   *count = 0;
+  // Counted from anywhere but the start the number would be wrong: a
+  // source that cannot go back there answers for the count.
+  const int rewound = SeekSourceRate(stream, &start);
+  if (rewound != 0) {
+    MarkStreamIdle(stream);
+    return rewound;
+  }
   int pictures = 0;
   try {
     for (;;) {
