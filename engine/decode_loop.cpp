@@ -1,6 +1,7 @@
 // The decode loops over the chunk's start codes.
 #include "engine/decode_loop.h"
 
+#include <climits>
 #include <cstdint>
 
 #include "block/block_order.h"
@@ -85,10 +86,32 @@ void AdvanceTime(VideoStream* s) {
   s->pendingRepeatHalves = 0;
 }
 
+// Which working frame `frame` is: 0 to 2, or -1.
+int SlotOf(const VideoStream* s, const VideoFrame* frame) {
+  for (int i = 0; i < 3; ++i) {
+    if (s->frames[i] == frame) return i;
+  }
+  return -1;
+}
+
+// The current picture's extra display time goes with its working frame.
+void KeepRepeatHalves(VideoStream* s) {
+  const int slot = SlotOf(s, s->currentFrame);
+  if (slot < 0) return;
+  s->displayClock.halves[slot] = s->displayClock.pictureHalves;
+  s->displayClock.mark[slot] = 0;
+}
+
 // Display order: the current frame's time from the chunk time, or from the
 // anchor by temporal reference, or none (the hand-out dates it then).
+// Temporal references count display places, not the repeated fields shown
+// between: a frame dated by them remembers how many half periods had been
+// shown before the frame that brought the time (its origin), and the
+// hand-out adds those shown since (engine/video_stream.h, DisplayClock).
 void StampDisplayTime(VideoStream* s) {
   VideoFrame* frame = s->currentFrame;
+  VideoStream::DisplayClock& clock = s->displayClock;
+  const int slot = SlotOf(s, frame);
   const uint32_t temporalReference = s->temporalReferenceNow;
   if (s->currentTime != -1.0 && s->chunkTimeTaken == 0) {
     // Not a chunk time: the start value of the stream, a restart or a seek
@@ -102,6 +125,7 @@ void StampDisplayTime(VideoStream* s) {
     frame->time = s->currentTime;
     s->anchorTime = s->currentTime;
     s->anchorTemporalReference = temporalReference;
+    clock.originSlot = slot + 1;
     s->chunkTimeTaken = 0;
     if (s->pendingTimeValid) {
       s->currentTime = s->pendingTime;
@@ -114,23 +138,51 @@ void StampDisplayTime(VideoStream* s) {
     frame->time = double(temporalReference - s->anchorTemporalReference) * s->framePeriod + s->anchorTime;
     s->anchorTime = frame->time;
     s->anchorTemporalReference = temporalReference;
+    // An origin not shown yet is the frame that leaves next: nothing is
+    // shown before it any more.
+    if (slot >= 0) clock.mark[slot] = 1 + (clock.originSlot != 0 ? clock.shownHalves : clock.originMark);
   } else {
     frame->time = -1.0;
   }
 }
 
-// Display order: the time of a frame without one, one period after the
-// frame handed out last, or from frame 1 at 0.0 when none was handed out
-// since the start or a jump. A jump passes over the B pictures before its
-// target without handing them out: there each display place passed counts
-// a period, so the target gets the time the display-order loop gives it.
+// Display order: the time of a frame without one, where the next display
+// place begins (after the frame shown last, or the start or restart point).
+// A jump passes over the B pictures before its target without decoding
+// them, but dates them as they are passed; display places passed without a
+// frame (pictures not processed) count a period each, in a jump and before
+// the first frame after the start or a jump.
 double TimeWithoutOwn(const Loop& loop, int32_t displayNumber) {
   const VideoStream* s = loop.stream;
-  if (s->lastOutputNumber <= 0) {
-    return double(displayNumber > 1 ? int64_t(displayNumber) - 1 : 0) * s->framePeriod;
+  const VideoStream::DisplayClock& clock = s->displayClock;
+  const int64_t nextNumber = clock.nextNumber > 0 ? clock.nextNumber : 1;
+  const int64_t gap = int64_t(displayNumber) - nextNumber;
+  if ((ToTarget(loop) || s->lastOutputNumber <= 0) && gap > 0) return clock.next + double(gap) * s->framePeriod;
+  return clock.next;
+}
+
+// A frame takes its display place: without a time of its own it gets the
+// place's time, a frame dated by temporal reference the half periods of the
+// repeated fields shown since its origin; the next place begins once the
+// frame has been shown, one period and its own half periods later.
+void TakeDisplayPlace(Loop& loop, VideoFrame* frame) {
+  VideoStream* s = loop.stream;
+  VideoStream::DisplayClock& clock = s->displayClock;
+  const int slot = SlotOf(s, frame);
+  if (slot >= 0 && clock.originSlot == slot + 1) {
+    clock.originMark = clock.shownHalves;
+    clock.originSlot = 0;
   }
-  const int64_t places = ToTarget(loop) ? int64_t(displayNumber) - s->lastOutputNumber : 1;
-  return s->lastOutputTime + double(places > 1 ? places : 1) * s->framePeriod;
+  if (frame->time == -1.0) {
+    frame->time = TimeWithoutOwn(loop, frame->displayNumber);
+  } else if (slot >= 0 && clock.mark[slot] != 0) {
+    frame->time += double(clock.shownHalves - (clock.mark[slot] - 1)) * s->framePeriod * 0.5;
+  }
+  const int32_t halves = slot >= 0 ? clock.halves[slot] : 0;
+  if (slot >= 0) clock.mark[slot] = 0;
+  clock.shownHalves += halves;
+  clock.next = frame->time + s->framePeriod + double(halves) * s->framePeriod * 0.5;
+  clock.nextNumber = frame->displayNumber < INT32_MAX ? frame->displayNumber + 1 : INT32_MAX;
 }
 
 // The time a frame leaves with, by the loop's clock.
@@ -138,7 +190,7 @@ void StampOutputTime(Loop& loop, VideoFrame* frame) {
   VideoStream* s = loop.stream;
   switch (DisplayTimes(loop) ? Order::kDisplay : loop.order) {
     case Order::kDisplay:
-      if (frame->time == -1.0) frame->time = TimeWithoutOwn(loop, frame->displayNumber);
+      TakeDisplayPlace(loop, frame);
       break;
     case Order::kStream:
       // Frames leave as they are decoded: the time reached so far is theirs.
@@ -150,6 +202,11 @@ void StampOutputTime(Loop& loop, VideoFrame* frame) {
       frame->time = s->currentTime - s->framePeriod;
       AdvanceTime(s);
       break;
+  }
+  if (!DisplayTimes(loop)) {
+    // Display-order steps after these go on from the frame handed out.
+    s->displayClock.next = frame->time + s->framePeriod;
+    s->displayClock.nextNumber = frame->displayNumber < INT32_MAX ? frame->displayNumber + 1 : INT32_MAX;
   }
   // A display-order step after a jump dates its frames from the last one.
   s->lastOutputTime = frame->time;
@@ -226,6 +283,7 @@ Next StartPicture(Loop& loop) {
   // The picture header begins the next chunk.
   if (RefillBitReader(s->reader) == ErrEndOfData) return EndOfData(loop);
   s->dataEndedOnce = 0;
+  s->displayClock.pictureHalves = 0;  // until its coding extension says otherwise
   if (Records(loop)) PrescanPictureStart(s);
   SetFramePeriod(s);
   const int prepared = PrepareFrameStore(s);
@@ -331,6 +389,7 @@ Next DecidePicture(Loop& loop) {
     }
     if (loop.order == Order::kStream) s->outputFrame = s->currentFrame;
     if (s->currentFrame != nullptr) {
+      KeepRepeatHalves(s);
       // The per-picture clocks date a frame when it leaves; until then it
       // has no time (not one left from the picture it held before).
       if (DisplayTimes(loop)) {
@@ -342,6 +401,11 @@ Next DecidePicture(Loop& loop) {
     if (s->currentFrame != nullptr) s->currentFrame->startPosition = s->pictureStartPosition;
     if (loop.order == Order::kSpeed) ScoreSpeedPicture(s);
     wanted = Wanted(loop);
+    // A B picture a jump passes over is shown before the target all the same.
+    if (!wanted && ToTarget(loop) && DisplayTimes(loop) && s->pictureCodingType == 3 && s->currentFrame != nullptr &&
+        s->outputFrame == s->currentFrame) {
+      TakeDisplayPlace(loop, s->currentFrame);
+    }
   } else if (Records(loop)) {
     PrescanFrameDone(s);  // the second field completes the frame
   }
@@ -365,7 +429,7 @@ Next DecidePicture(Loop& loop) {
     if (s->currentFrame != nullptr) s->currentFrame->state = 2;
     if (!ToTarget(loop) && s->seekResync && !s->secondField) {
       // The seek's resynchronisation counts the decoded pictures itself
-      // (display order keeps no clock: its frames are dated by number).
+      // (display order dates its frames by their display places).
       if (!DisplayTimes(loop) && loop.order != Order::kSpeed) s->currentTime += s->framePeriod;
       return Return(loop, 0);
     }
@@ -379,8 +443,9 @@ void TakeRepeatedField(Loop& loop) {
   VideoStream* s = loop.stream;
   if (s->repeatField == 0) return;
   if (Records(loop)) PrescanRepeatedField(s, s->repeatField);
-  // Display order takes its times from chunk times and temporal references,
-  // which already hold the repeats; the other loops count time per picture.
+  // Display order dates the frame shown after this one by it; the other
+  // loops count time per picture.
+  s->displayClock.pictureHalves = s->repeatField;
   if (!DisplayTimes(loop)) s->pendingRepeatHalves += s->repeatField;
   s->repeatField = 0;
 }
@@ -494,7 +559,7 @@ int RunDecodeLoop(VideoStream* stream, LoopOrder order, int32_t target) {
   if ((order == Order::kStream || order == Order::kSpeed) && stream->currentTime == -1.0) {
     // After display-order steps, which keep no clock between pictures: the
     // clock goes on from the frame handed out last.
-    stream->currentTime = stream->lastOutputNumber > 0 ? stream->lastOutputTime + stream->framePeriod : 0.0;
+    stream->currentTime = stream->lastOutputNumber > 0 ? stream->displayClock.next : 0.0;
   }
   // While prescan is on, the display-order and stream-order loops build the
   // index as they go (a table that cannot be made is simply not built).

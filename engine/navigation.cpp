@@ -39,14 +39,18 @@ void ClearWorkingPictures(VideoStream* stream) {
   ClearReferences(stream);
   // Nothing of the position left behind carries over: no resynchronisation
   // under way, no end of data already met, no repeated field to count, no
-  // frame to date the next ones from (display order dates them by their
-  // numbers until a frame leaves) and no temporal-reference anchor (the
-  // restart does not read the GOP header that would clear it).
+  // frame to date the next ones from (display places begin at place 1 at
+  // 0.0 unless the restart says otherwise; the count of half periods shown
+  // goes on, only its differences matter) and no temporal-reference anchor
+  // (the restart does not read the GOP header that would clear it).
   stream->seekResync = 0;
   stream->dataEndedOnce = 0;
   stream->pendingRepeatHalves = 0;
   stream->lastOutputTime = 0.0;
   stream->lastOutputNumber = 0;
+  const int64_t shown = stream->displayClock.shownHalves;
+  stream->displayClock = VideoStream::DisplayClock{};
+  stream->displayClock.shownHalves = shown;
   stream->anchorTime = 0.0;
   stream->anchorTemporalReference = UINT32_MAX;
 }
@@ -320,6 +324,11 @@ int32_t RestartAtIndexEntry(VideoStream* stream, int32_t entry) {
   // The entry's time restarts the per-picture clock; a chunk time of the
   // restart picture is that picture's own.
   stream->currentTime = std::isfinite(point.time) ? point.time : 0.0;
+  // The recorded time counts every picture before the entry's, repeated
+  // fields included: it is where the display places from the restart on
+  // begin (the I picture's, or those of the B pictures shown before it).
+  stream->displayClock.next = stream->currentTime;
+  stream->displayClock.nextNumber = stream->pictureCount + 1;
   stream->chunkTimeTaken = 0;
   stream->pendingTimeValid = 0;
   stream->state = StreamStateDecoding;
@@ -381,8 +390,14 @@ int CountFrames(VideoStream* stream, int* count) {
   MarkStreamBusy(stream);
   LeaveAtTheEnd(stream);
   const double start = 0.0;
-  SeekSourceRate(stream, &start);
   *count = 0;
+  // Counted from anywhere but the start the number would be wrong: a
+  // source that cannot go back there answers for the count.
+  const int rewound = SeekSourceRate(stream, &start);
+  if (rewound != 0) {
+    MarkStreamIdle(stream);
+    return rewound;
+  }
   int pictures = 0;
   try {
     for (;;) {

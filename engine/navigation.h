@@ -8,9 +8,11 @@
 // and the time continue from the entry's recorded values, so the frame
 // handed out carries the number, bytes and time sequential decoding gives
 // it (in display order the time comes from the picture's chunk time, else
-// from the temporal-reference anchor or the frame handed out before it, the
-// display places passed counting one period each; in work mode 1 from the
-// entry's clock). The headers in force include every quantiser-matrix
+// from the temporal-reference anchor or the frame shown before it, the B
+// pictures passed over being dated as they are passed and each frame
+// lasting one period and the half periods of its repeated fields; the
+// display places begin at the entry's recorded time; in work mode 1 the
+// time comes from the entry's clock). The headers in force include every quantiser-matrix
 // extension whose matrices are still in force at the entry.
 // A target displayed before the first entry's I picture (leading B
 // pictures of an open GOP) is decoded from the stream start.

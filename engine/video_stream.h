@@ -230,9 +230,24 @@ struct VideoStream {
   uint32_t anchorTemporalReference;
   double lastOutputTime;           // display order: time of the last frame handed out
   // Display order: display number of that frame, 0 when none was handed out
-  // since the stream start or the last jump. A frame without a time of its
-  // own is dated from it by display numbers (from frame 1 at 0.0 when 0).
+  // since the stream start or the last jump (until one is, display places
+  // passed without a frame count a period each: see displayClock).
   int32_t lastOutputNumber;
+  // Display order: where the next display place begins. Every frame handed
+  // out (or passed over by a jump) moves it to its own time plus the time
+  // it is shown, one period and the half periods of its repeated fields;
+  // the temporal-reference dating adds the half periods shown since the
+  // frame that brought the time (engine/decode_loop.cpp).
+  struct DisplayClock {
+    double next;               // time of the next display place
+    int32_t nextNumber;        // its display number; 0 before any: place 1 at 0.0
+    int32_t pictureHalves;     // extra half periods of the picture being parsed
+    int32_t halves[3];         // per working frame: its extra half periods
+    int64_t mark[3];           // per working frame: 1 + `shownHalves` before its time's origin, 0 none
+    int64_t shownHalves;       // extra half periods of the frames shown so far
+    int64_t originMark;        // `shownHalves` before the last frame that brought a time was shown
+    int32_t originSlot;        // 1 + working frame of that frame until it is shown, else 0
+  } displayClock;
   double pictureStartPosition;     // relative source position of the current picture's start code
   // Extra display time (half frame periods) of the current picture, waiting
   // to be counted once the picture's own time is taken (stream order).

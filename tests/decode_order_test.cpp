@@ -50,9 +50,11 @@ std::vector<std::string> Streams() {
 }
 
 // Display order: frame k is display number k + 1, and is the frame the
-// headers put at display rank k; types follow the headers; times step by one
-// frame period from 0.0 (the file source gives no chunk times), also for
-// streams whose first displayed frames are B pictures before the first I.
+// headers put at display rank k; types follow the headers; times start at
+// 0.0 (the file source gives no chunk times) and each frame comes after the
+// display time of the frame before (one period, more with repeated fields),
+// also for streams whose first displayed frames are B pictures before the
+// first I.
 void CheckDisplayOrder(const std::string& name, const StreamScan& scan, const DecodeResult& run) {
   SCOPED_TRACE(name + " display order");
   ASSERT_EQ(run.finalResult, ErrNoFrame);
@@ -67,8 +69,14 @@ void CheckDisplayOrder(const std::string& name, const StreamScan& scan, const De
     EXPECT_EQ(rank[size_t(f.decodeNumber - 1)], int(k));
     EXPECT_EQ(f.codingType, scan.frames[size_t(f.decodeNumber - 1)].codingType);
   }
+  std::vector<int> halvesShown(run.frames.size(), 2);
+  for (size_t i = 0; i < rank.size(); ++i) {
+    if (rank[i] >= 0 && size_t(rank[i]) < halvesShown.size()) halvesShown[size_t(rank[i])] = scan.frames[i].displayHalves;
+  }
+  double time = 0.0;
   for (size_t k = 0; k < run.frames.size(); ++k) {
-    EXPECT_NEAR(run.frames[k].time, double(k) * scan.framePeriod, 1e-6) << "frame " << k;
+    EXPECT_NEAR(run.frames[k].time, time, 1e-6) << "frame " << k;
+    time += halvesShown[k] * scan.framePeriod / 2;
   }
 }
 

@@ -3,6 +3,7 @@
 // the position getters answer after steps and jumps.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -59,8 +60,9 @@ std::vector<Picture> PicturesOf(const std::vector<uint8_t>& data) {
 // picture j (stream order) carry time(j), or no time where it answers -1.
 // With `early`, the time of picture j rides on the chunk before, the one
 // that ends with the picture's start code (it becomes pending there).
-std::vector<double> TimesWithChunkTimes(const std::function<double(const Picture&)>& time, bool early = false) {
-  const std::vector<uint8_t> bytes = ReadFile(kStream);
+std::vector<double> TimesWithChunkTimes(const std::function<double(const Picture&)>& time, bool early = false,
+                                        const std::string& path = kStream) {
+  const std::vector<uint8_t> bytes = ReadFile(path);
   const std::vector<Picture> pictures = PicturesOf(bytes);
   std::vector<ScriptedRead> reads = orvtest::ChunksOfStream(bytes);
   // Chunk 0 holds the headers up to the first picture start code; chunk j
@@ -180,6 +182,127 @@ TEST(FrameTimes, TimeAndRatePositionsAfterJumpsEqualSequential) {
     ASSERT_EQ(orvGetRateVideoPosition(s, &rate), 0);
     EXPECT_NEAR(seconds, times[size_t(n) - 1], kTolerance) << "jump to " << n;
     EXPECT_NEAR(rate, rates[size_t(n) - 1], kTolerance) << "jump to " << n;
+  }
+}
+
+// --- Repeated fields -------------------------------------------------------------
+//
+// A 3:2 pulldown stream (interlaced sequence, progressive frames at 30000/1001
+// frames per second): in display order every other frame, from the first,
+// has repeat_first_field and shows three fields, 1.5 periods; the others
+// show two. ffprobe's timestamps of its frames step the same way.
+
+const std::string kPulldown = orvtest::ProjectData("e2_pulldown.m2v");
+constexpr double kPulldownPeriod = 1001.0 / 30000.0;
+constexpr int kPulldownFrames = 20;
+
+std::vector<double> PulldownTimes(double start) {
+  std::vector<double> times;
+  double t = start;
+  for (int k = 0; k < kPulldownFrames; ++k) {
+    times.push_back(t);
+    t += (k % 2 == 0 ? 1.5 : 1.0) * kPulldownPeriod;
+  }
+  return times;
+}
+
+int StepOn(VideoStream* s, VideoFrame** frame) {
+  int result = orvGetNextVideoFrame(s, frame);
+  if (result == ErrEndOfData) result = orvGetNextVideoFrame(s, frame);
+  return result;
+}
+
+// Display order: without chunk times, with a time on every picture's chunk
+// and with times on the I pictures only (the P pictures are dated by their
+// temporal references, the B pictures after the frame before).
+TEST(FrameTimes, RepeatedFieldsLengthenTheFramesThatCarryThem) {
+  {
+    StreamSession session(kPulldown);
+    ASSERT_TRUE(session.ok());
+    const std::vector<double> want = PulldownTimes(0.0);
+    VideoFrame* frame = nullptr;
+    int n = 0;
+    while (StepOn(session.stream(), &frame) == 0 && n < kPulldownFrames) {
+      EXPECT_EQ(frame->repeatFirstField, n % 2 == 0 ? 1 : 0) << n + 1;
+      EXPECT_NEAR(frame->time, want[size_t(n)], kTolerance) << n + 1;
+      ++n;
+    }
+    EXPECT_EQ(n, kPulldownFrames);
+  }
+  const double start = 10.0;
+  const std::vector<double> want = PulldownTimes(start);
+  for (const bool intraOnly : {false, true}) {
+    SCOPED_TRACE(intraOnly ? "I pictures dated" : "every picture dated");
+    const std::vector<double> times = TimesWithChunkTimes(
+        [&](const Picture& p) { return !intraOnly || p.type == 1 ? want[size_t(p.display) - 1] : -1.0; }, false,
+        kPulldown);
+    ASSERT_EQ(times.size(), want.size());
+    for (size_t n = 0; n < times.size(); ++n) EXPECT_NEAR(times[n], want[n], kTolerance) << n + 1;
+  }
+}
+
+// Every road to a frame gives it the time sequential decoding gives it:
+// jumps by number (plain and Edit), by rate and by time, stepping back, and
+// the frame buffer's backward steps.
+TEST(FrameTimes, AFrameWithRepeatedFieldsAroundItHasOneTimeHoweverReached) {
+  const std::vector<double> want = PulldownTimes(0.0);
+  const std::vector<int> targets = {20, 2, 13, 7, 1, 19, 4, 11, 3, 18, 6};
+  StreamSession session(kPulldown);
+  ASSERT_TRUE(session.ok());
+  VideoStream* s = session.stream();
+  ASSERT_EQ(orvCreateVideoIndexTable(s), 0);
+  VideoFrame* frame = nullptr;
+  for (const int n : targets) {
+    ASSERT_EQ(orvSetVideoFrameNumber(s, n), 0) << n;
+    ASSERT_EQ(orvGetVideoFrame(s, &frame), 0) << n;
+    EXPECT_EQ(frame->displayNumber, n);
+    EXPECT_NEAR(frame->time, want[size_t(n) - 1], kTolerance) << "jump to " << n;
+    if (n < kPulldownFrames) {
+      ASSERT_EQ(StepOn(s, &frame), 0) << n;
+      EXPECT_NEAR(frame->time, want[size_t(n)], kTolerance) << "step after the jump to " << n;
+    }
+    const double seconds = (n - 1 + 0.5) * kPulldownPeriod;  // the time position names frame n
+    ASSERT_EQ(orvSetTimeVideoPosition(s, seconds), 0) << n;
+    ASSERT_EQ(orvGetVideoFrame(s, &frame), 0) << n;
+    EXPECT_NEAR(frame->time, want[size_t(frame->displayNumber) - 1], kTolerance) << "time position " << seconds;
+    ASSERT_EQ(orvSetRateVideoPosition(s, (n - 1 + 0.5) / kPulldownFrames), 0) << n;
+    ASSERT_EQ(orvGetVideoFrame(s, &frame), 0) << n;
+    EXPECT_EQ(frame->displayNumber, n);
+    EXPECT_NEAR(frame->time, want[size_t(n) - 1], kTolerance) << "rate position for " << n;
+  }
+  // Back from the end, one frame at a time.
+  ASSERT_EQ(orvSetVideoFrameNumber(s, kPulldownFrames), 0);
+  for (int n = kPulldownFrames - 1; n >= 1; --n) {
+    ASSERT_EQ(orvGetPrevVideoFrame(s, &frame), 0) << n;
+    EXPECT_EQ(frame->displayNumber, n);
+    EXPECT_NEAR(frame->time, want[size_t(n) - 1], kTolerance) << "back to " << n;
+  }
+
+  StreamSession edit(kPulldown);
+  ASSERT_TRUE(edit.ok());
+  ASSERT_EQ(orvCreateVideoIndexTableEdit(edit.stream(), INT_MAX), 0);
+  for (const int n : targets) {
+    ASSERT_EQ(orvSetVideoFrameNumberEdit(edit.stream(), n), 0) << n;
+    ASSERT_EQ(orvGetVideoFrame(edit.stream(), &frame), 0) << n;
+    EXPECT_EQ(frame->displayNumber, n);
+    EXPECT_NEAR(frame->time, want[size_t(n) - 1], kTolerance) << "Edit jump to " << n;
+  }
+
+  StreamSession buffered(kPulldown);
+  ASSERT_TRUE(buffered.ok());
+  VideoStream* b = buffered.stream();
+  ASSERT_EQ(orvCreateVideoIndexTable(b), 0);
+  ASSERT_EQ(orvSetVideoFrameBufferSize(b, 2, 2), 0);
+  std::vector<int> seen;
+  for (int k = 0; k < 12; ++k) {
+    ASSERT_EQ(StepOn(b, &frame), 0) << k;
+    seen.push_back(frame->displayNumber);
+    EXPECT_NEAR(frame->time, want[size_t(frame->displayNumber) - 1], kTolerance) << "buffered step " << k;
+  }
+  for (int k = 0; k < 8; ++k) {
+    ASSERT_EQ(orvGetPrevVideoFrame(b, &frame), 0) << k;
+    EXPECT_EQ(frame->displayNumber, seen.back() - 1 - k);
+    EXPECT_NEAR(frame->time, want[size_t(frame->displayNumber) - 1], kTolerance) << "buffered step back " << k;
   }
 }
 

@@ -495,6 +495,29 @@ TEST(NavigationSource, FailedSeeksReportTheSourceAndNoChunkGivesSeekRead) {
   orv_tools::CloseFileSource(file);
 }
 
+// The count reads from the stream start: a source that cannot go back there
+// fails the count with its own code, and a later count that can rewind counts
+// every frame.
+TEST(NavigationSource, CountingFailsWhenTheSourceCannotRewind) {
+  StreamSource* file = nullptr;
+  ASSERT_EQ(orv_tools::OpenFileSource(kSample.c_str(), &file), 0);
+  {
+    orvtest::ScriptedSource source(file);
+    VideoStream* s = nullptr;
+    ASSERT_GE(orvCreateVideoStream(&s, source.table()), 0);
+    VideoFrame* frame = nullptr;
+    for (int n = 0; n < 10; ++n) ASSERT_EQ(orvGetNextVideoFrame(s, &frame), 0) << n;
+    source.Fail(orvtest::SourceCall::SeekRelative, -55);
+    int count = -5;
+    EXPECT_EQ(orvCountVideoFrames(s, &count), -55);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(orvCountVideoFrames(s, &count), 0);
+    EXPECT_EQ(count, kSampleFrames);
+    orvDestroyVideoStream(s);
+  }
+  orv_tools::CloseFileSource(file);
+}
+
 // A source whose relative position is no share of the stream: the frame
 // estimate is taken in range and nothing is converted out of range.
 struct SkewedSource {
