@@ -474,4 +474,12 @@ TEST(HalfIdct, VectorKernelsEqualTheirPortableTwins) {
   orvtest::ExpectReducedIdctTwins(orv::HalfIdctKernelsPortable(), orv::HalfIdctKernelsAvx2(), 98);
 }
 
+// No chroma put, portable or vector, reads or writes past its own pairs.
+TEST(HalfIdct, ChromaPutsStayInTheirPairs) {
+  orvtest::ExpectChromaPutsStayInTheirPairs(orv::HalfIdctKernelsPortable(), 4, 6);
+  orvtest::ExpectChromaPutsStayInTheirPairs(orv::HalfIdctKernelsSse2(), 4, 6);
+  if (orv::BestIdctIsa() < orv::IdctIsa::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  orvtest::ExpectChromaPutsStayInTheirPairs(orv::HalfIdctKernelsAvx2(), 4, 6);
+}
+
 }  // namespace

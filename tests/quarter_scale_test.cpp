@@ -826,6 +826,14 @@ TEST(QuarterIdct, VectorKernelsEqualTheirPortableTwins) {
   orvtest::ExpectReducedIdctTwins(orv::QuarterIdctKernelsPortable(), orv::QuarterIdctKernelsAvx2(), 76);
 }
 
+// No chroma put, portable or vector, reads or writes past its own pairs.
+TEST(QuarterIdct, ChromaPutsStayInTheirPairs) {
+  orvtest::ExpectChromaPutsStayInTheirPairs(orv::QuarterIdctKernelsPortable(), 2, 2);
+  orvtest::ExpectChromaPutsStayInTheirPairs(orv::QuarterIdctKernelsSse2(), 2, 2);
+  if (orv::BestIdctIsa() < orv::IdctIsa::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  orvtest::ExpectChromaPutsStayInTheirPairs(orv::QuarterIdctKernelsAvx2(), 2, 2);
+}
+
 // The SSE2 sample kernels against their portable twins: every op, every
 // block shape with the residual maps the components use, every fine
 // position, random samples and residuals across the whole 16-bit range.

@@ -61,12 +61,23 @@ int PutLuma(const int16_t* coefficients, uint8_t* destination, int32_t pitch) {
   return 0;
 }
 
-// Our samples at the even bytes 0, 2, 4, 6 of a row; the odd bytes (the
-// other component of the same four positions) are rewritten as they were.
+// Our samples at the even bytes 0, 2, 4, 6 of a row; the odd bytes 1, 3, 5
+// (the other component of the same positions) are rewritten as they were.
+// The row goes through two overlapping 4-byte windows over bytes 0..6 only:
+// byte 7 is the first byte of the next pair of the other component, which
+// may belong to another macroblock that another worker is writing.
 ORV_IDCT_INLINE void MergeChromaRow4(uint8_t* row, __m128i samples) {
   const __m128i oddMask = _mm_set1_epi16(static_cast<short>(0xFF00));
-  const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_and_si128(old, oddMask), samples));
+  uint32_t low, high;
+  std::memcpy(&low, row, 4);
+  std::memcpy(&high, row + 3, 4);
+  const __m128i old = _mm_or_si128(_mm_cvtsi32_si128(static_cast<int>(low)),
+                                   _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int>(high)), 3));
+  const __m128i merged = _mm_or_si128(_mm_and_si128(old, oddMask), samples);
+  low = static_cast<uint32_t>(_mm_cvtsi128_si32(merged));
+  high = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(merged, 3)));
+  std::memcpy(row + 3, &high, 4);
+  std::memcpy(row, &low, 4);
 }
 
 template <class T, bool low, bool fieldRows>

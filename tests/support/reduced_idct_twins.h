@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "block/idct_functions.h"
@@ -86,6 +88,29 @@ void ExpectReducedIdctTwins(const Kernels& a, const Kernels& b, unsigned seed, i
       }
     }
   }
+}
+
+// The chroma puts of a table write the samples of one component into an
+// interleaved CbCr plane: they may touch only the bytes of their own pairs,
+// since the byte after their last sample belongs to the next pair, which may
+// be another macroblock's and be written by another worker at that moment.
+// Each put here writes a Cr block (odd bytes) whose last sample is the last
+// byte before a page that may not be touched: a read or write of the byte
+// after it ends the test.
+template <class Kernels>
+void ExpectChromaPutsStayInTheirPairs(const Kernels& kernels, int rows, int lastSample) {
+  const long page = sysconf(_SC_PAGESIZE);
+  void* area = mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(area, MAP_FAILED);
+  uint8_t* guard = static_cast<uint8_t*>(area) + page;
+  ASSERT_EQ(mprotect(guard, size_t(page), PROT_NONE), 0);
+  constexpr int pitch = 32;
+  uint8_t* destination = guard - 1 - lastSample - (rows - 1) * pitch;  // odd: the Cr bytes
+  alignas(16) int16_t block[64] = {};
+  for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>((i * 37) % 200 - 100);
+  for (int i = 4; i < 8; ++i) kernels.put[i](block, destination, pitch);
+  kernels.putDc[1](block, destination, pitch);
+  munmap(area, size_t(2 * page));
 }
 
 }  // namespace orvtest
