@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, testing and the reference checks need (Debian 12, as root).
 set -euo pipefail
-PKGS=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev ffmpeg libjpeg-turbo-progs imagemagick python3-pil)
+PKGS=(cmake g++ clang make pkg-config libgtest-dev libgmock-dev libbenchmark-dev ffmpeg libjpeg-turbo-progs imagemagick python3-pil)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
