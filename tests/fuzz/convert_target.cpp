@@ -103,13 +103,14 @@ uint32_t DecodedFrames(Options& options, Options& choices) {
   VideoStream* stream = ms.stream();
   if (stream == nullptr) return 0;
   orvSetVideoSP_ReduceCoefficient(stream, kReduce[setup >> 2 & 3]);
-  VideoFrame* last = nullptr;
+  // A frame is the stream's until the next call, which may reuse or free it:
+  // the chosen one is used at once.
   for (int i = 0; i < frames; ++i) {
     VideoFrame* frame = nullptr;
     if (orvGetNextVideoFrame(stream, &frame) != 0 || frame == nullptr) break;
-    last = frame;
+    if (i == frames - 1) return UseFrame(frame, choices);
   }
-  return last != nullptr ? UseFrame(last, choices) : 0;
+  return 0;
 }
 
 }  // namespace
