@@ -2,9 +2,9 @@
 // with the 32-bit low multiply that SSE2 lacks. Chosen at run time when the
 // processor has AVX2.
 //
-// Only this file's own internal-linkage code is compiled for AVX2: the
-// standard and shared headers come first, so no inline function with
-// external linkage is ever emitted with AVX2 instructions.
+// The build compiles this whole file for AVX2. Its kernels have internal
+// linkage and the one exported function, which fills the table, is called
+// only once the processor is known to have AVX2.
 #include <immintrin.h>
 
 #include <array>
@@ -14,9 +14,6 @@
 #include "block/idct_functions.h"
 #include "block/idct_int_constants.h"
 #include "block/idct_tables.h"
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
 
 #include "block/idct_flow.h"
 #include "block/idct_sse2.h"
@@ -273,12 +270,6 @@ void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pit
 }
 
 }  // namespace
-
-}  // namespace orv
-
-#pragma GCC pop_options
-
-namespace orv {
 
 void FillIdctIntAvx2(IdctFunctions& table) {
   table.putLuma = PutLuma<Input::Prescaled>;

@@ -358,9 +358,9 @@ Next DecidePicture(Loop& loop) {
   loop.pictureHeaderPending = false;
 
   const int type = s->pictureCodingType;
-  // Refused headers, forbidden or reserved coding types, or no frames: the
-  // picture is passed over without being counted.
-  if (type < 1 || type > 4 || s->pictureCorrupt || s->sequenceCorrupt || !FrameStoreReady(s)) {
+  // Refused picture headers, forbidden or reserved coding types, or no
+  // frames: the picture is passed over without being counted.
+  if (type < 1 || type > 4 || s->pictureCorrupt || !FrameStoreReady(s)) {
     return Next::kSkip;
   }
   const bool field = IsFieldPicture(s);

@@ -123,7 +123,7 @@ ScanStep TakeScanStartCode(VideoStream* s, IndexTable* table, ScanWalk& walk, in
   walk.headerPending = false;
   walk.skipping = true;
   const int type = s->pictureCodingType;
-  if (type < 1 || type > 4 || s->pictureCorrupt || s->sequenceCorrupt || !SequenceUsable(s)) {
+  if (type < 1 || type > 4 || s->pictureCorrupt || !SequenceUsable(s)) {
     return ScanStep::kGoOn;
   }
   const bool field = s->pictureStructure == 1 || s->pictureStructure == 2;

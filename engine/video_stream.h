@@ -174,7 +174,8 @@ struct VideoStream {
   int32_t matrixCoefficients;
   int32_t scalableMode;            // 15 none
   int32_t scalabilityTableIndex;   // macroblock_type tables: 0 normal, 1 spatial, 2 SNR
-  int32_t sequenceCorrupt;         // 1 while the sequence's last header or extension was refused
+  int32_t sequenceCorrupt;         // 1 when the last sequence header met was refused (state kept)
+  int32_t sequenceExtensionDue;    // 1 right after an accepted header whose extension follows
   int32_t sequenceHeaderCount;
   // Picture level.
   int32_t pictureCodingType;       // as read; only 1..3 are ever decoded

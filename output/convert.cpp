@@ -130,6 +130,11 @@ bool FieldWiseChroma(const VideoFrame& frame, ConversionFamily family) {
          (family == FamilyYuy2 || family == FamilyUyvy);
 }
 
+const ConversionKernelTable* ConversionKernelsAvx2() {
+  if (!__builtin_cpu_supports("avx2")) return nullptr;
+  return &Avx2ConversionKernelTable();
+}
+
 const ConversionKernelTable& ConversionKernelsActive() {
   static const ConversionKernelTable* const active = [] {
     if (const ConversionKernelTable* t = ConversionKernelsAvx2()) return t;

@@ -100,6 +100,8 @@ struct ConversionKernelTable {
 const ConversionKernelTable& ConversionKernelsPortable();
 const ConversionKernelTable* ConversionKernelsSse2();  // the x86-64 baseline
 const ConversionKernelTable* ConversionKernelsAvx2();  // nullptr without AVX2
+// The AVX2 table itself, compiled for AVX2: call only on a processor with it.
+const ConversionKernelTable& Avx2ConversionKernelTable();
 // The widest set this processor runs, chosen once.
 const ConversionKernelTable& ConversionKernelsActive();
 

@@ -1,14 +1,13 @@
 // AVX2 conversion kernels: sixteen pixels per RGB step, thirty-two per
-// packed YUV step. Chosen at run time when the processor has AVX2;
-// everything below the target switch is compiled for AVX2 and has internal
-// linkage, so none of it can be reached on a processor without it.
+// packed YUV step. Chosen at run time when the processor has AVX2.
+//
+// The build compiles this whole file for AVX2. Its kernels have internal
+// linkage and the one exported function, which builds the table, is called
+// only once the processor is known to have AVX2 (output/convert.cpp).
 #include <immintrin.h>
 
 #include "output/convert.h"
 #include "output/convert_pixels.h"
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
 
 #include "output/convert_kernels_simd.h"
 
@@ -79,16 +78,10 @@ struct Avx2 {
 ConversionKernelTable MakeAvx2Table() { return MakeVectorConversionTable<Avx2>(); }
 
 }  // namespace
-}  // namespace orv
 
-#pragma GCC pop_options
-
-namespace orv {
-
-const ConversionKernelTable* ConversionKernelsAvx2() {
-  if (!__builtin_cpu_supports("avx2")) return nullptr;
+const ConversionKernelTable& Avx2ConversionKernelTable() {
   static const ConversionKernelTable table = MakeAvx2Table();
-  return &table;
+  return table;
 }
 
 }  // namespace orv

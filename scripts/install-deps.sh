@@ -2,7 +2,7 @@
 # install-deps.sh [PACKAGE...]: installs what building, testing and the
 # reference checks need (Debian 12, as root), or only the packages named.
 set -euo pipefail
-PKGS=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev ffmpeg libjpeg-turbo-progs imagemagick python3-pil)
+PKGS=(cmake g++ clang make pkg-config libgtest-dev libgmock-dev libbenchmark-dev ffmpeg libjpeg-turbo-progs imagemagick python3-pil)
 [ $# -gt 0 ] && PKGS=("$@")
 missing=()
 for p in "${PKGS[@]}"; do

@@ -287,10 +287,12 @@ TEST(DecodeOrder, SequenceChangesMakeNewFrames) {
     int chromaFormat;
     int width;
   };
-  const Part parts[] = {{"m2_intra.m2v", 1, 352},
+  // MPEG-1 first: in an MPEG-2 stream a sequence header without its
+  // extension is refused, not taken for a switch to MPEG-1.
+  const Part parts[] = {{"m1_176x120.m1v", 1, 176},
+                        {"m2_intra.m2v", 1, 352},
                         {"r2_444_frame.m2v", 3, 352},
-                        {"m2_422_prog.m2v", 2, 352},
-                        {"m1_176x120.m1v", 1, 176}};
+                        {"m2_422_prog.m2v", 2, 352}};
   std::vector<uint8_t> spliced;
   std::vector<size_t> firstFrame;  // index of each part's first frame in display order
   size_t frames = 0;

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -295,12 +297,12 @@ TEST(HeadersCorpus, TruncatedStreamEndsTheWalkCleanly) {
 
 // Unit writers. Fields not given take plain MPEG-2 main-profile values.
 struct SequenceFields {
-  uint32_t width = 352, height = 288, aspect = 1, frameRate = 3, bitRate = 5000, vbv = 112;
+  uint32_t width = 352, height = 288, aspect = 1, frameRate = 3, bitRate = 5000, vbv = 112, marker = 1;
   const uint8_t* intraMatrix = nullptr;  // zigzag order
 };
 void PutSequenceHeader(BitWriter& w, const SequenceFields& f) {
   w.PutStartCode(0xB3).Put(f.width, 12).Put(f.height, 12).Put(f.aspect, 4).Put(f.frameRate, 4);
-  w.Put(f.bitRate, 18).Put(1, 1).Put(f.vbv, 10).Put(0, 1);
+  w.Put(f.bitRate, 18).Put(f.marker, 1).Put(f.vbv, 10).Put(0, 1);
   w.PutBit(f.intraMatrix != nullptr);
   if (f.intraMatrix != nullptr)
     for (int j = 0; j < 64; ++j) w.Put(f.intraMatrix[j], 8);
@@ -388,15 +390,78 @@ TEST_F(HeaderUnits, SequenceFieldsAndTheResetOfChromaDerivedFields) {
   EXPECT_EQ(s->blocksPerMacroblock, 8);
   EXPECT_EQ(s->cbpExtraBits, 2);
 
-  // A following MPEG-1 sequence header alone: everything derived from
-  // chroma_format goes back to 4:2:0.
+  // A sequence header alone in an MPEG-2 stream is a damaged or stray one,
+  // not a switch to MPEG-1: refused, the sequence stays.
   BitWriter w;
   PutSequenceHeader(w, {});
   Feed(w);
-  EXPECT_EQ(s->streamType, 1);
+  EXPECT_EQ(s->sequenceCorrupt, 1);
+  EXPECT_EQ(s->streamType, 2);
+  EXPECT_EQ(s->chromaFormat, 2);
+  EXPECT_EQ(s->blocksPerMacroblock, 8);
+  EXPECT_EQ(s->sequenceHeaderCount, 1);
+
+  // A new 4:2:0 sequence: everything derived from chroma_format follows.
+  FeedMpeg2Sequence();
+  EXPECT_EQ(s->sequenceCorrupt, 0);
   EXPECT_EQ(s->chromaFormat, 1);
   EXPECT_EQ(s->blocksPerMacroblock, 6);
   EXPECT_EQ(s->cbpExtraBits, 0);
+  EXPECT_EQ(s->sequenceHeaderCount, 2);
+}
+
+TEST_F(HeaderUnits, ASequenceHeaderAloneStartsAnMpeg1Stream) {
+  VideoStream* s = h_.stream;
+  BitWriter w;
+  PutSequenceHeader(w, {});
+  w.PutStartCode(0xB8).Put(0, 27);
+  Feed(w);
+  EXPECT_EQ(s->sequenceCorrupt, 0);
+  EXPECT_EQ(s->streamType, 1);
+  EXPECT_EQ(s->horizontalSize, 352u);
+  EXPECT_EQ(s->sequenceHeaderCount, 1);
+}
+
+// A sequence extension belongs right after its sequence header (user data
+// may come between); anywhere else it is ignored without an event, whatever
+// it holds, and nothing is marked corrupt.
+TEST_F(HeaderUnits, ASequenceExtensionCountsOnlyAfterItsHeader) {
+  FeedMpeg2Sequence();
+  VideoStream* s = h_.stream;
+  g_events.clear();
+  s->userCallback = RecordEvent;
+  ExtensionFields e422, e0;
+  e422.chroma = 2;
+  e0.chroma = 0;
+  const std::function<void(BitWriter&)> places[] = {
+      [&](BitWriter& w) { PutPictureHeader(w, 1, 1); PutSequenceExtension(w, e0); },
+      [&](BitWriter& w) { PutPictureHeader(w, 1, 1); PutSequenceExtension(w, e422); },
+      [&](BitWriter& w) { PutPictureHeader(w, 1, 1); PutPictureCodingExtension(w, {}); PutSequenceExtension(w, e422); },
+  };
+  for (const auto& place : places) {
+    BitWriter w;
+    place(w);
+    Feed(w, true);
+  }
+  BitWriter gop;
+  gop.PutStartCode(0xB8).Put(0, 27);
+  PutSequenceExtension(gop, e422);
+  Feed(gop);
+  for (uint32_t event : g_events) EXPECT_NE(event, uint32_t(EventSequenceExtension));
+  EXPECT_EQ(s->sequenceCorrupt, 0);
+  EXPECT_EQ(s->pictureCorrupt, 0);
+  EXPECT_EQ(s->chromaFormat, 1);
+  EXPECT_EQ(s->blocksPerMacroblock, 6);
+  EXPECT_EQ(s->sequenceExtension.chromaFormat, 1);
+
+  // User data between a header and its extension is passed over.
+  BitWriter w;
+  PutSequenceHeader(w, {});
+  w.PutStartCode(0xB2).PutBytes({'u'});
+  PutSequenceExtension(w, e422);
+  Feed(w);
+  EXPECT_EQ(s->sequenceCorrupt, 0);
+  EXPECT_EQ(s->chromaFormat, 2);
   EXPECT_EQ(s->sequenceHeaderCount, 2);
 }
 
@@ -577,7 +642,32 @@ TEST_F(HeaderUnits, ForbiddenAndReservedValuesAreRefused) {
       {"picture_coding_type 7", [](BitWriter& w) { PutPictureHeader(w, 1, 7); }, true, false},
       {"horizontal_size 0", [](BitWriter& w) { SequenceFields f; f.width = 0; PutSequenceHeader(w, f); }, false, true},
       {"vertical_size 0", [](BitWriter& w) { SequenceFields f; f.height = 0; PutSequenceHeader(w, f); }, false, true},
-      {"chroma_format 0", [](BitWriter& w) { ExtensionFields e; e.chroma = 0; PutSequenceExtension(w, e); }, false, true},
+      {"chroma_format 0",
+       [](BitWriter& w) {
+         ExtensionFields e;
+         e.chroma = 0;
+         PutSequenceHeader(w, {});
+         PutSequenceExtension(w, e);
+       },
+       false, true},
+      {"marker bit 0",
+       [](BitWriter& w) {
+         SequenceFields f;
+         f.marker = 0;
+         f.width = 720;
+         PutSequenceHeader(w, f);
+         PutSequenceExtension(w, {});
+       },
+       false, true},
+      {"no sequence extension in an MPEG-2 stream",
+       [](BitWriter& w) {
+         SequenceFields f;
+         f.width = 3234;
+         f.height = 2297;
+         PutSequenceHeader(w, f);
+         w.PutStartCode(0x05).Put(8, 5).Put(0, 1);
+       },
+       false, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -757,6 +847,25 @@ TEST_F(HeaderUnits, UserDataJoinsPiecesAndIsBoundedByTheData) {
   Feed(gop);
   EXPECT_EQ(s->userDataStoreLength, 0);
   EXPECT_EQ(s->userDataKind, 2);
+}
+
+// A user data start code followed at once by another start code: an empty
+// unit, which reaches the callback with length 0 and adds no bytes of its own.
+TEST_F(HeaderUnits, EmptyUserDataUnits) {
+  VideoStream* s = h_.stream;
+  g_events.clear();
+  s->userCallback = RecordEvent;
+  BitWriter w;
+  PutPictureHeader(w, 0, 1);
+  w.PutStartCode(0xB2);
+  w.PutStartCode(0xB2).PutBytes({'a'});
+  w.PutStartCode(0xB2);
+  w.PutStartCode(0xB2).PutBytes({'b'});
+  w.PutStartCode(0x01);
+  Feed(w, true);
+  const std::vector<uint8_t> expected = {'a', 0, 0, 1, 0xB2, 0, 0, 1, 0xB2, 'b'};
+  EXPECT_EQ(std::vector<uint8_t>(s->userDataStore, s->userDataStore + s->userDataStoreLength), expected);
+  EXPECT_EQ(std::count(g_events.begin(), g_events.end(), uint32_t(EventUserData)), 4);
 }
 
 TEST_F(HeaderUnits, HeaderEventsCarryTheStreamsRecords) {

@@ -39,6 +39,13 @@ const std::vector<Export>& AllStreamExports() {
   return exports;
 }
 
+// A function's address as the linker resolved it: the compiler may otherwise
+// fold the comparison of two differently named functions to false.
+void* LinkedAddress(void* p) {
+  __asm__("" : "+r"(p));
+  return p;
+}
+
 // A live stream over a scripted source.
 struct LiveStream {
   orvtest::ScriptedSource source;
@@ -62,8 +69,10 @@ TEST(HandleChecks, TableCoversEveryEntryPoint) {
   EXPECT_EQ(int(AllStreamExports().size()) + plain + elsewhere, 82);
   EXPECT_EQ(aliases, 2);
   // Two names, one entry point.
-  EXPECT_EQ(reinterpret_cast<void*>(&orvGetVideoFrameBin), reinterpret_cast<void*>(&orvGetVideoFrame));
-  EXPECT_EQ(reinterpret_cast<void*>(&orvGetNextFAPSegment), reinterpret_cast<void*>(&orvGetNextFAPPlain));
+  EXPECT_EQ(LinkedAddress(reinterpret_cast<void*>(&orvGetVideoFrameBin)),
+            LinkedAddress(reinterpret_cast<void*>(&orvGetVideoFrame)));
+  EXPECT_EQ(LinkedAddress(reinterpret_cast<void*>(&orvGetNextFAPSegment)),
+            LinkedAddress(reinterpret_cast<void*>(&orvGetNextFAPPlain)));
 }
 
 TEST(HandleChecks, HandlesThatAreNotLiveStreams) {

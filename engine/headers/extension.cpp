@@ -8,7 +8,10 @@
 namespace orv {
 
 void ParseExtension(VideoStream* stream) {
-  switch (GetBits(stream->reader, 4)) {
+  const uint32_t id = GetBits(stream->reader, 4);
+  // Any other unit after a sequence header ends the place of its extension.
+  if (id != uint32_t(kSequenceExtensionId)) stream->sequenceExtensionDue = 0;
+  switch (id) {
     case kSequenceExtensionId: ParseSequenceExtension(stream); break;
     case kSequenceDisplayExtensionId: ParseSequenceDisplayExtension(stream); break;
     case kQuantMatrixExtensionId: ParseQuantMatrixExtension(stream); break;

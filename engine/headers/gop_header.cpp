@@ -8,6 +8,7 @@
 namespace orv {
 
 void ParseGopHeader(VideoStream* stream) {
+  stream->sequenceExtensionDue = 0;
   stream->userDataStoreLength = 0;
   stream->userDataKind = 2;
   GroupOfPicturesRecord& rec = stream->groupOfPictures;

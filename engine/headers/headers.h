@@ -11,9 +11,16 @@
 // and that the decoder would otherwise turn into a shift, a table index or a
 // size (horizontal or vertical size 0, chroma_format 0, picture_structure 0,
 // f_code 0 or 10..14, picture_coding_type 0 or 5..7) is refused whole: its
-// record and the working fields keep the last valid state, no event is
-// raised, and sequenceCorrupt or pictureCorrupt tells the decode loops not to
-// decode from it. A reserved frame_rate_code keeps the last valid frame rate.
+// record and the working fields keep the last valid state and no event is
+// raised. A refusal costs at most the picture it belongs to: pictureCorrupt
+// stops the decode of that picture only (the next picture header clears it);
+// a refused sequence header (sequenceCorrupt reports it) leaves the stream
+// decoding with the sequence in force. A sequence header is also refused
+// when its marker bit is 0, when the sequence extension after it is refused,
+// and, in an MPEG-2 stream, when no sequence extension follows it. A
+// sequence extension anywhere but right after an accepted sequence header is
+// ignored, without an event. A reserved frame_rate_code keeps the last valid
+// frame rate.
 #pragma once
 
 #include <cstdint>

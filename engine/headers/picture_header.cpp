@@ -17,6 +17,7 @@ bool IsValidMpeg2FCode(uint32_t f) { return (f >= 1 && f <= 9) || f == 15; }
 }  // namespace
 
 void ParsePictureHeader(VideoStream* stream) {
+  stream->sequenceExtensionDue = 0;
   BitReader* reader = stream->reader;
   const uint32_t a = GetBits(reader, 29);
   const uint32_t temporalReference = a >> 19;

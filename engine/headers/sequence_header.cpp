@@ -7,6 +7,7 @@
 #include "engine/headers/header_events.h"
 #include "engine/headers/headers.h"
 #include "engine/headers/quant_matrix.h"
+#include "engine/start_code.h"
 
 namespace orv {
 
@@ -43,6 +44,31 @@ void ResetSequenceFields(VideoStream* s) {
 
 bool IsValidFrameRateCode(uint32_t code) { return code >= 1 && code <= 8; }
 
+// The unit that follows a sequence header, as the walk will hand it out next
+// from the chunk's list (user data units passed over): whether it is a
+// sequence extension, and then its chroma_format.
+struct FollowingUnit {
+  bool sequenceExtension = false;
+  int chromaFormat = 0;
+};
+
+FollowingUnit UnitAfterSequenceHeader(const BitReader* reader) {
+  const ChunkBuffer* chunk = reader->chunk;
+  if (chunk == nullptr || reader->data == nullptr) return {};
+  const int32_t count = std::min<int32_t>(chunk->count, ChunkMaxStartCodes);
+  for (int32_t i = std::max<int32_t>(chunk->cursor, 0); i < count; ++i) {
+    if (chunk->codes[i] == uint32_t(kUserDataStartCode)) continue;
+    if (chunk->codes[i] != uint32_t(kExtensionStartCode)) return {};
+    // After the 4-byte start code: the identifier, then 8 bits of profile
+    // and level and progressive_sequence before chroma_format.
+    const uint64_t at = uint64_t(chunk->offsets[i]) + 4;
+    const auto byte = [&](uint64_t k) -> uint32_t { return k < reader->dataBytes ? reader->data[k] : 0u; };
+    if ((byte(at) >> 4) != uint32_t(kSequenceExtensionId)) return {};
+    return FollowingUnit{true, int(byte(at + 1) >> 1 & 3)};
+  }
+  return {};
+}
+
 }  // namespace
 
 void InitHeaderState(VideoStream* stream) {
@@ -72,9 +98,16 @@ void ParseSequenceHeader(VideoStream* stream) {
   rec.constrainedParametersFlag = uint8_t((vbv >> 1) & 1);
   const bool loadIntra = (vbv & 1) != 0;
 
-  // A size of 0 is forbidden and would make pictures without macroblocks:
-  // refuse the sequence, keep decoding state as it was.
-  if (rec.horizontalSize == 0 || rec.verticalSize == 0) {
+  // Refused, with the decoding state left as it was (the stream goes on at
+  // its current size): a size of 0 (forbidden: pictures without
+  // macroblocks); a marker bit of 0; a sequence extension after it with the
+  // reserved chroma_format 0 (the pair is one sequence); and, while the
+  // stream is MPEG-2, no sequence extension after it: such a header is a
+  // damaged or stray one, not a switch to MPEG-1.
+  const FollowingUnit next = UnitAfterSequenceHeader(reader);
+  stream->sequenceExtensionDue = 0;
+  if (rec.horizontalSize == 0 || rec.verticalSize == 0 || rec.markerBit == 0 ||
+      (next.sequenceExtension ? next.chromaFormat == 0 : stream->streamType == 2)) {
     stream->sequenceCorrupt = 1;
     return;
   }
@@ -97,12 +130,17 @@ void ParseSequenceHeader(VideoStream* stream) {
   CopyNonIntraToChromaNonIntra(stream);
 
   ++stream->sequenceHeaderCount;
+  stream->sequenceExtensionDue = next.sequenceExtension ? 1 : 0;
   RaiseHeaderEvent(stream, EventSequenceHeader, &UserCallbackEvent::sequenceHeader, &stream->sequenceHeader);
   stream->userDataStoreLength = 0;
   stream->userDataKind = 1;
 }
 
 void ParseSequenceExtension(VideoStream* stream) {
+  // Only the extension of the sequence header just accepted is one; anywhere
+  // else (a damaged picture coding extension, say) it is ignored.
+  if (stream->sequenceExtensionDue == 0) return;
+  stream->sequenceExtensionDue = 0;
   BitReader* reader = stream->reader;
   SequenceExtensionRecord rec{};
   const uint32_t a = GetBits(reader, 28);
@@ -122,7 +160,8 @@ void ParseSequenceExtension(VideoStream* stream) {
   rec.frameRateExtensionD = uint8_t(b & 31);
 
   // chroma_format 0 is reserved: it has no block count, no chroma size and no
-  // reconstructor. Refuse the extension; the sequence is not decoded.
+  // reconstructor. Its sequence header was refused with it (this read can
+  // differ from that look ahead only on a source whose list lies).
   if (rec.chromaFormat == 0) {
     stream->sequenceCorrupt = 1;
     return;

@@ -56,7 +56,7 @@ void ParseUserData(VideoStream* stream) {
   if (have + separator + length >= uint64_t(kUserDataStoreSize)) return;  // left out; the event had it
   uint8_t* store = stream->userDataStore + have;
   std::memcpy(store, kUserDataSeparator, separator);
-  std::memcpy(store + separator, bytes, length);
+  if (length > 0) std::memcpy(store + separator, bytes, length);  // an empty unit has no bytes
   stream->userDataStoreLength = int32_t(have + separator + length);
 }
 

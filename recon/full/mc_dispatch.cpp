@@ -13,6 +13,11 @@ const McKernelTable* BestForProcessor() {
 
 }  // namespace
 
+const McKernelTable* McKernelsAvx2() {
+  if (!__builtin_cpu_supports("avx2")) return nullptr;
+  return &kMcKernelsAvx2;
+}
+
 namespace mc_detail {
 
 constinit std::atomic<const McKernelTable*> activeKernels{nullptr};

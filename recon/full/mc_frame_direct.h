@@ -105,7 +105,7 @@ __attribute__((always_inline)) inline void PrefetchDestination(uint8_t* p, ptrdi
 // One block of component K (frame prediction or one field of the macroblock)
 // from one or two predictions, with its residual. Fixed >= 0 names the
 // fixed-shape kernels of S (sources and destination then share the step).
-template <const McShape& S, int Fixed>
+template <McShape S, int Fixed>
 __attribute__((always_inline)) inline void RunBlock(const McKernelTable& k, const uint8_t* a, int caseA,
                                                     const uint8_t* b, int caseB, ptrdiff_t srcStep, uint8_t* dst,
                                                     ptrdiff_t dstStep, const int16_t* residual) {
@@ -240,7 +240,7 @@ class FrameMacroblock {
     p = Pred{plane, at.line * stride + at.col, at.halfCase};
   }
 
-  template <const McShape& S, int Fixed>
+  template <McShape S, int Fixed>
   __attribute__((always_inline)) static void RunPart(const McKernelTable& k, const Pred* p, ptrdiff_t srcStep,
                                                      uint8_t* dst, ptrdiff_t dstStep, const int16_t* residual) {
     const uint8_t* b = nullptr;

@@ -86,6 +86,9 @@ const McKernelTable& McKernelsPortable();
 const McKernelTable& McKernelsSse2();
 // NULL when the processor lacks AVX2.
 const McKernelTable* McKernelsAvx2();
+// The AVX2 table itself, for McKernelsAvx2 alone: it must not be used before
+// that check.
+extern const McKernelTable kMcKernelsAvx2;
 
 namespace mc_detail {
 // The table in use: NULL until the first use chooses one for this processor.

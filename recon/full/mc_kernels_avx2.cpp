@@ -1,15 +1,11 @@
 // AVX2 column kernels: a row of 16 samples widened to 16 bits is one 16-lane
 // register, loaded and zero-extended in one step. Chosen at run time when the
-// processor has AVX2; everything below the target switch is compiled for AVX2
-// and has internal linkage, so none of it can be reached on a processor
-// without it.
+// processor has AVX2. The build compiles this whole file for AVX2; its code has
+// internal linkage and only the table leaves it, so none of it can be reached
+// on a processor without it.
 #include <immintrin.h>
 
 #include "recon/full/mc_kernels.h"
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
 #include "recon/full/mc_kernels_simd.h"
 
 namespace orv {
@@ -64,18 +60,10 @@ struct Avx2Rows {
   }
 };
 
-constexpr McKernelTable kAvx2 = MakeSimdTable<Avx2Rows>("avx2");
-
 }  // namespace
-}  // namespace orv
 
-#pragma GCC pop_options
-
-namespace orv {
-
-const McKernelTable* McKernelsAvx2() {
-  if (!__builtin_cpu_supports("avx2")) return nullptr;
-  return &kAvx2;
-}
+// Only data leaves this file: the processor check lives in a unit built for
+// the baseline instruction set.
+constinit const McKernelTable kMcKernelsAvx2 = MakeSimdTable<Avx2Rows>("avx2");
 
 }  // namespace orv

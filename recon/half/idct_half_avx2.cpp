@@ -4,18 +4,15 @@
 // and stores are the SSE2 kernels' (recon/half/idct_half_vector.h). Chosen
 // at run time when the processor has AVX2.
 //
-// Only this file's own internal-linkage code is compiled for AVX2: the
-// standard and shared headers come first, so no inline function with
-// external linkage is ever emitted with AVX2 instructions.
+// The build compiles this whole file for AVX2. Its kernels have internal
+// linkage and the one exported function, which hands out the table, is
+// called only once the processor is known to have AVX2.
 #include <immintrin.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "recon/half/idct_half.h"
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
 
 #include "block/idct_flow.h"
 #include "block/idct_sse2.h"
@@ -93,5 +90,3 @@ constexpr HalfIdctKernels kAvx2 = HalfVectorKernels<Avx2Transform>();
 const HalfIdctKernels& HalfIdctKernelsAvx2() { return kAvx2; }
 
 }  // namespace orv
-
-#pragma GCC pop_options

@@ -8,18 +8,15 @@
 // zeroing moves the compiler would make of them are not decoded by every
 // tool (valgrind).
 //
-// Only this file's own internal-linkage code is compiled for AVX2: the
-// standard and shared headers come first, so no inline function with
-// external linkage is ever emitted with AVX2 instructions.
+// The build compiles this whole file for AVX2. Its kernels have internal
+// linkage and the one exported function, which hands out the table, is
+// called only once the processor is known to have AVX2.
 #include <immintrin.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "recon/quarter/quarter_idct.h"
-
-#pragma GCC push_options
-#pragma GCC target("avx2")
 
 #include "block/idct_flow.h"
 #include "block/idct_sse2.h"
@@ -98,5 +95,3 @@ constexpr QuarterIdctKernels kAvx2 = QuarterVectorKernels<Avx2Transform>();
 const QuarterIdctKernels& QuarterIdctKernelsAvx2() { return kAvx2; }
 
 }  // namespace orv
-
-#pragma GCC pop_options
