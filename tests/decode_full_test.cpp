@@ -343,13 +343,7 @@ void PutIntraPicture(orvtest::BitWriter& w) {
 
 std::vector<uint8_t> OutOfPictureStream() {
   orvtest::BitWriter w;
-  // Sequence header: 64 x 64, aspect 1, 25 Hz, and its extension (main
-  // profile, main level, interlaced, 4:2:0).
-  w.PutStartCode(0xB3).Put(64, 12).Put(64, 12).Put(1, 4).Put(3, 4).Put(2500, 18).Put(1, 1).Put(10, 10);
-  w.Put(0, 1).Put(0, 1).Put(0, 1);
-  w.PutStartCode(0xB5).Put(1, 4).Put(0x48, 8).Put(0, 1).Put(1, 2).Put(0, 2).Put(0, 2).Put(0, 12).Put(1, 1);
-  w.Put(0, 8).Put(0, 1).Put(0, 2).Put(0, 5);
-  w.PutStartCode(0xB8).Put(0, 1).Put(0, 5).Put(0, 6).Put(1, 1).Put(0, 6).Put(0, 6).Put(1, 1).Put(0, 1);
+  orvtest::PutMpeg2SequenceStart(w, 64, 64);
 
   PutIntraPicture(w);
   // P frame picture.
@@ -410,11 +404,7 @@ std::vector<uint8_t> OutOfPictureStream() {
 // keep it inside the picture): 40, 30, -32 and -40 samples across a row.
 std::vector<uint8_t> LongVectorStream() {
   orvtest::BitWriter w;
-  w.PutStartCode(0xB3).Put(64, 12).Put(64, 12).Put(1, 4).Put(3, 4).Put(2500, 18).Put(1, 1).Put(10, 10);
-  w.Put(0, 1).Put(0, 1).Put(0, 1);
-  w.PutStartCode(0xB5).Put(1, 4).Put(0x48, 8).Put(0, 1).Put(1, 2).Put(0, 2).Put(0, 2).Put(0, 12).Put(1, 1);
-  w.Put(0, 8).Put(0, 1).Put(0, 2).Put(0, 5);
-  w.PutStartCode(0xB8).Put(0, 1).Put(0, 5).Put(0, 6).Put(1, 1).Put(0, 6).Put(0, 6).Put(1, 1).Put(0, 1);
+  orvtest::PutMpeg2SequenceStart(w, 64, 64);
   PutIntraPicture(w);
   PutPictureHeader(w, 1, 2, 3);
   // Deltas from the predictor (half samples, r_size 8): 80, -20, -124, -16.

@@ -16,9 +16,9 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "file_source/file_source.h"
 #include "orvvid.h"
 #include "output/writer_layout.h"
+#include "support/navigation_session.h"
 #include "support/lent_output.h"
 #include "support/picture_frames.h"
 #include "support/test_paths.h"
@@ -351,10 +351,9 @@ struct DecodeRun {
 DecodeRun DecodeLending(const std::string& path, int mode, int threads, bool fieldPictures, bool sameSampling) {
   DecodeRun run;
   LendingHost host(mode, kGuard);
-  StreamSource* source = nullptr;
-  EXPECT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
-  VideoStream* stream = nullptr;
-  EXPECT_EQ(orvCreateVideoStream(&stream, source), 0);
+  orvtest::StreamSession session(path);
+  EXPECT_TRUE(session.ok()) << path;
+  VideoStream* const stream = session.stream();
   if (stream == nullptr) return run;
   host.stream = stream;
   EXPECT_EQ(orvSetVideoSP_Threads(stream, threads), 0);
@@ -374,8 +373,7 @@ DecodeRun DecodeLending(const std::string& path, int mode, int threads, bool fie
     }
     run.handed.push_back(std::move(h));
   }
-  orvDestroyVideoStream(stream);
-  orv_tools::CloseFileSource(source);
+  session.Close();
   run.filled = std::move(host.filled);
   run.lent = host.lentPictures;
   run.unlent = host.unlent;

@@ -31,6 +31,7 @@
 #include "recon/quarter/block_drivers.h"
 #include "recon/quarter/quarter_idct.h"
 #include "recon/quarter/quarter_mc.h"
+#include "support/reduced_world.h"
 
 namespace {
 
@@ -228,45 +229,9 @@ TEST(QuarterIdct, DefinedExamples) {
 
 // --- Pictures and contexts ---------------------------------------------------
 
-// A quarter-size picture whose planes are exactly stride x rows bytes.
-struct Picture {
-  std::unique_ptr<VideoFrame> frame{new VideoFrame{}};
-  std::vector<uint8_t> luma, chroma;
-  Picture(int width, int height, int chromaFormat) {
-    const int cStride = chromaFormat == 3 ? 2 * width : width;
-    const int cRows = chromaFormat == 1 ? height / 2 : height;
-    luma.resize(size_t(width) * height);
-    chroma.resize(size_t(cStride) * cRows);
-    VideoFrame& f = *frame;
-    f.chromaFormat = chromaFormat;
-    f.luma = VideoPlane{width, height, width, int32_t(luma.size()), luma.data()};
-    f.chroma = VideoPlane{cStride, cRows, cStride, int32_t(chroma.size()), chroma.data()};
-  }
-  void Fill(std::mt19937& rng) {
-    for (uint8_t& b : luma) b = uint8_t(rng());
-    for (uint8_t& b : chroma) b = uint8_t(rng());
-  }
-};
-
-struct World {
-  std::unique_ptr<VideoStream> stream{new VideoStream{}};
-  std::unique_ptr<SliceContext> ctx{new SliceContext{}};
-  Picture fwd, bwd, cur;
-  World(int w, int h, int chromaFormat) : fwd(w, h, chromaFormat), bwd(w, h, chromaFormat), cur(w, h, chromaFormat) {
-    ctx->stream = stream.get();
-    stream->chromaFormat = chromaFormat;
-    stream->blocksPerMacroblock = (1 << chromaFormat) + 4;
-    stream->forwardReference = fwd.frame.get();
-    stream->backwardReference = bwd.frame.get();
-    stream->currentFrame = cur.frame.get();
-    ctx->residual = ctx->reducedResidual;
-  }
-  void SetPicture(int structure, int codingType, bool secondField) {
-    stream->pictureStructure = structure;
-    stream->pictureCodingType = codingType;
-    stream->secondField = secondField ? 1 : 0;
-    ctx->fieldParity = uint8_t(structure == 3 ? 2 : structure - 1);
-  }
+// The quarter scale's residual is the reduced one.
+struct World : orvtest::ReducedWorld {
+  World(int w, int h, int chromaFormat) : ReducedWorld(w, h, chromaFormat) { ctx->residual = ctx->reducedResidual; }
 };
 
 // --- Block drivers -------------------------------------------------------------
@@ -394,31 +359,7 @@ const int32_t kBottom[16][4] = {{0, 8, 0, 0}, {3, 4, 1, 0}, {6, 0, 2, 0}, {3, 3,
                                 {4, 0, 4, 0}, {2, 2, 2, 2}, {0, 4, 0, 4}, {1, 2, 3, 2}, {2, 0, 6, 0}, {1, 1, 3, 3},
                                 {0, 2, 0, 6}, {0, 1, 4, 3}, {0, 0, 8, 0}, {0, 0, 4, 4}};
 
-// A plane read with every coordinate clamped to it (the edge extension);
-// in field mode rows stay in the field of the first row.
-struct ModelPlane {
-  const std::vector<uint8_t>* data;
-  int stride, rows, unit;
-  int At(int line, int byte, bool field = false, int fieldLine0 = 0) const {
-    if (field) {
-      const int parity = fieldLine0 & 1;
-      const int sub = (rows - parity + 1) / 2;
-      int y = (line - parity) / 2;
-      if (line - parity < 0) y = -((parity - line + 1) / 2);
-      y = std::clamp(y, 0, sub - 1);
-      line = 2 * y + parity;
-    } else {
-      line = std::clamp(line, 0, rows - 1);
-    }
-    if (unit == 1) {
-      byte = std::clamp(byte, 0, stride - 1);
-    } else {
-      const int pair = std::clamp(byte >= 0 ? byte / 2 : -((1 - byte) / 2), 0, stride / 2 - 1);
-      byte = 2 * pair + (byte & 1);
-    }
-    return (*data)[size_t(line) * stride + byte];
-  }
-};
+using orvtest::ModelPlane;
 
 enum Op { kPut, kAcc, kAvg };
 enum Ref { kF, kB, kCur, kOppositeDual, kForwardRule };
@@ -486,7 +427,7 @@ void RunModel(const Scene& s, const std::vector<ModelPass>& passes, const World&
   const Component& k = *s.comp;
   const int unit = k.chroma ? 2 : 1, comps = k.chroma ? 2 : 1;
   for (const ModelPass& p : passes) {
-    const Picture& pic = p.ref == kF ? w.fwd : p.ref == kB ? w.bwd : w.cur;
+    const orvtest::ExactPicture& pic = p.ref == kF ? w.fwd : p.ref == kB ? w.bwd : w.cur;
     const VideoPlane& vp = k.chroma ? pic.frame->chroma : pic.frame->luma;
     // The current picture is read as it stands before the pass (the model
     // never predicts a macroblock from its own rows).
