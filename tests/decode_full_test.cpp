@@ -79,6 +79,29 @@ void Bidir(const uint8_t* a, ptrdiff_t stepA, const uint8_t* b, ptrdiff_t stepB,
   }
 }
 
+// The fixed-shape form that frame-picture B blocks use: the same rows, with
+// the shape's residual layout.
+template <int S, int CA, int CB>
+void BidirFixed(const uint8_t* a, const uint8_t* b, ptrdiff_t step, uint8_t* dst, const int16_t* res) {
+  constexpr orv::McFixedShapeInfo i = orv::kMcFixedShapeInfo[S];
+  Bidir<i.layout == orv::kMcChromaLayout ? 2 : 1, CA, CB>(a, step, b, step, dst, step, res, res + i.resBDelta,
+                                                          i.resRowStep, i.rows);
+}
+
+template <int S>
+void FillFixed(McKernelTable& t) {
+  t.bidirFixed[S][0][0] = BidirFixed<S, 0, 0>;
+  t.bidirFixed[S][1][0] = BidirFixed<S, 1, 0>;
+  t.bidirFixed[S][1][1] = BidirFixed<S, 1, 1>;
+  t.bidirFixed[S][2][0] = BidirFixed<S, 2, 0>;
+  t.bidirFixed[S][2][1] = BidirFixed<S, 2, 1>;
+  t.bidirFixed[S][2][2] = BidirFixed<S, 2, 2>;
+  t.bidirFixed[S][3][0] = BidirFixed<S, 3, 0>;
+  t.bidirFixed[S][3][1] = BidirFixed<S, 3, 1>;
+  t.bidirFixed[S][3][2] = BidirFixed<S, 3, 2>;
+  t.bidirFixed[S][3][3] = BidirFixed<S, 3, 3>;
+}
+
 template <int U>
 void Fill(McKernelTable& t, int layout) {
   t.bidir[layout][0][0] = Bidir<U, 0, 0>;
@@ -99,6 +122,10 @@ const McKernelTable& Table() {
     t.name = "two-stage";
     Fill<1>(t, orv::kMcLumaLayout);
     Fill<2>(t, orv::kMcChromaLayout);
+    FillFixed<orv::kMcLumaFrame>(t);
+    FillFixed<orv::kMcLumaFrameField>(t);
+    FillFixed<orv::kMcChroma420Frame>(t);
+    FillFixed<orv::kMcChroma420FrameField>(t);
     return t;
   }();
   return table;

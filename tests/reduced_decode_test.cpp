@@ -42,6 +42,7 @@
 #include "recon/quarter/predict_handlers.h"
 #include "support/decode_run.h"
 #include "support/lent_output.h"
+#include "support/navigation_session.h"
 #include "support/picture_frames.h"
 #include "support/reference.h"
 #include "support/test_paths.h"
@@ -640,10 +641,10 @@ int CountingCallback(UserCallbackEvent* event) {
   return 0;
 }
 
-// With a callback installed the quarter scale rebuilds from the coefficients
-// the reporting parser hands to the host (true values, prescaled again for
-// the reduced transforms), which may round a sample differently by one;
-// the eighth scale parses as without a callback.
+// With a callback installed the half and quarter scales rebuild from the
+// coefficients the reporting parser hands to the host (true values,
+// prescaled again for the reduced transforms), which may round a sample
+// differently by one; the eighth scale parses as without a callback.
 constexpr double kReportedCoefficientsFloorDb = 45.0;
 
 // A callback changes what the block layer reports, not (beyond that
@@ -655,13 +656,12 @@ TEST(ReducedDecodeWithCallback, SamePicturesAndEveryMacroblockReported) {
   if (dir.empty()) GTEST_SKIP() << "corpus not present";
   for (const char* name : {"m1_ipb_cif.m1v", "r2_field_ipb_sd.m2v"}) {
     const std::string path = dir + "/streams/" + name;
-    for (int reduce : {4, 8}) {
+    for (int reduce : {2, 4, 8}) {
       SCOPED_TRACE(testing::Message() << name << " reduce " << reduce);
       const orvtest::DecodeResult plain = DecodeReduced(path, reduce, 1);
-      StreamSource* source = nullptr;
-      ASSERT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
-      VideoStream* stream = nullptr;
-      ASSERT_EQ(orvCreateVideoStream(&stream, source), 0);
+      orvtest::StreamSession session(path);
+      ASSERT_TRUE(session.ok());
+      VideoStream* const stream = session.stream();
       EXPECT_EQ(orvSetVideoSP_Threads(stream, 4), 0);
       EXPECT_EQ(orvSetVideoSP_ReduceCoefficient(stream, reduce), 0);
       EXPECT_EQ(orvSetVideoUserCallback(stream, CountingCallback, 0), reduce == 8 ? ErrScaleWithCallback : 0);
@@ -699,8 +699,7 @@ TEST(ReducedDecodeWithCallback, SamePicturesAndEveryMacroblockReported) {
       if (std::string(name) == "m1_ipb_cif.m1v") {
         EXPECT_GT(g_skippedBEvents.load(), 0);
       }
-      orvDestroyVideoStream(stream);
-      orv_tools::CloseFileSource(source);
+      EXPECT_EQ(session.Close(), 0);
     }
   }
 }
