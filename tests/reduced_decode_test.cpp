@@ -39,6 +39,9 @@
 #include "output/writer_layout.h"
 #include "output/writer_quarter.h"
 #include "recon/eighth/predict_handlers.h"
+#include "recon/half/chroma_mc.h"
+#include "recon/half/luma_mc.h"
+#include "recon/half/predict_handlers.h"
 #include "recon/quarter/predict_handlers.h"
 #include "support/decode_run.h"
 #include "support/lent_output.h"
@@ -280,6 +283,12 @@ struct BHandlers {
 // terms are equal, so one rounding of their sum gives the one term.
 TEST(ReducedPredictionHandlers, BidirectionalFromEqualReferencesIsTheForwardPrediction) {
   const BHandlers cases[] = {
+      {2, 1, false, orv::PredictMbB420FrameFwd_Half, orv::PredictMbB420FrameBidir_Half},
+      {2, 2, false, orv::PredictMbB422FrameFwd_Half, orv::PredictMbB422FrameBidir_Half},
+      {2, 3, false, orv::PredictMbB444FrameFwd_Half, orv::PredictMbB444FrameBidir_Half},
+      {2, 1, true, orv::PredictMbB420FieldFwd_Half, orv::PredictMbB420FieldBidir_Half},
+      {2, 2, true, orv::PredictMbB422FieldFwd_Half, orv::PredictMbB422FieldBidir_Half},
+      {2, 3, true, orv::PredictMbB444FieldFwd_Half, orv::PredictMbB444FieldBidir_Half},
       {4, 1, false, orv::PredictMbB420FrameFwd_Quarter, orv::PredictMbB420FrameBidir_Quarter},
       {4, 2, false, orv::PredictMbB422FrameFwd_Quarter, orv::PredictMbB422FrameBidir_Quarter},
       {4, 3, false, orv::PredictMbB444FrameFwd_Quarter, orv::PredictMbB444FrameBidir_Quarter},
@@ -343,7 +352,8 @@ TEST(ReducedPredictionHandlers, FullPelVectorsAreDoubledBeforeTheSplit) {
     int reduce;
     Handler p, b;
   };
-  const Case cases[] = {{4, orv::PredictMbP420Frame_Quarter, orv::PredictMbB420FrameFwd_Quarter},
+  const Case cases[] = {{2, orv::PredictMbP420Frame_Half, orv::PredictMbB420FrameFwd_Half},
+                        {4, orv::PredictMbP420Frame_Quarter, orv::PredictMbB420FrameFwd_Quarter},
                         {8, orv::PredictMbP420Frame_Eighth, orv::PredictMbB420FrameFwd_Eighth}};
   for (const Case& k : cases) {
     for (Handler handler : {k.p, k.b}) {
@@ -363,6 +373,230 @@ TEST(ReducedPredictionHandlers, FullPelVectorsAreDoubledBeforeTheSplit) {
       }
     }
   }
+}
+
+// --- Half-scale handlers against the entry-point calls the rules give -----------------------
+
+// The half-scale motion-compensation entry points of one kind, luma and
+// chroma by format; a kind takes one prediction or a list of them.
+using OneFn = void (*)(orv::SliceContext*, int32_t, int32_t, const int32_t*);
+using ListFn = void (*)(orv::SliceContext*, const int32_t*, int32_t, const int32_t*);
+struct HalfEntry {
+  OneFn lumaOne = nullptr;
+  OneFn chromaOne[3] = {};
+  ListFn lumaList = nullptr;
+  ListFn chromaList[3] = {};
+};
+#define ORV_HALF_ONE(K) \
+  HalfEntry { orv::PredictLuma##K##_Half, {orv::PredictChroma420##K##_Half, orv::PredictChroma422##K##_Half, orv::PredictChroma444##K##_Half}, nullptr, {} }
+#define ORV_HALF_LIST(K)                                                                                    \
+  HalfEntry {                                                                                               \
+    nullptr, {}, orv::PredictLuma##K##_Half,                                                                \
+        {orv::PredictChroma420##K##_Half, orv::PredictChroma422##K##_Half, orv::PredictChroma444##K##_Half} \
+  }
+
+// A prediction in half samples (field vectors: vertical in half rows of one
+// field), luma and chroma.
+struct Term {
+  int64_t x, y, cx, cy;
+};
+
+// Chroma takes v / 2 (toward zero) horizontally in 4:2:0 and 4:2:2 and
+// vertically in 4:2:0.
+Term WithChromaOf(int format, int64_t x, int64_t y) {
+  return {x, y, format == 3 ? x : x / 2, format == 1 ? y / 2 : y};
+}
+
+// The calls one handler call must make, from the rules: the vectors of every
+// motion type and direction, the dual-prime derivation, MPEG-1 full-pel
+// vectors, and the second P field's current-frame rule.
+struct Expected {
+  const HalfEntry* entry = nullptr;  // nullptr: nothing predicted
+  bool fieldVectors = false;
+  std::vector<Term> terms;
+};
+
+// dir: 1 forward, 2 backward, 3 both (P pictures: 1).
+Expected RulesFor(const Picture& p, int dir) {
+  static const HalfEntry kFieldFwd = ORV_HALF_ONE(FieldFwd), kFieldBwd = ORV_HALF_ONE(FieldBwd),
+                         kFieldCur = ORV_HALF_ONE(FieldFromCurrentFrame), kFieldBi = ORV_HALF_LIST(FieldBidir),
+                         k16Fwd = ORV_HALF_LIST(Field16x8Fwd), k16Bwd = ORV_HALF_LIST(Field16x8Bwd),
+                         k16Bi = ORV_HALF_LIST(Field16x8Bidir), kFieldDp = ORV_HALF_LIST(FieldDualPrime),
+                         kFrameFwd = ORV_HALF_ONE(FrameFwd), kFrameBwd = ORV_HALF_ONE(FrameBwd),
+                         kFrameBi = ORV_HALF_LIST(FrameBidir), kFfFwd = ORV_HALF_LIST(FrameFieldFwd),
+                         kFfBwd = ORV_HALF_LIST(FrameFieldBwd), kFfBi = ORV_HALF_LIST(FrameFieldBidir),
+                         kFrameDp = ORV_HALF_LIST(FrameDualPrime);
+  const VideoStream& s = *p.stream;
+  const orv::SliceContext& c = *p.context;
+  const MacroblockRecord& mb = c.macroblock;
+  const int f = s.chromaFormat;
+  const bool frame = s.pictureStructure == 3, b = s.pictureCodingType == 3;
+  auto vec = [&](int r, int d) { return WithChromaOf(f, c.pmv[r][d][0], c.pmv[r][d][1]); };
+  auto fieldOfFrame = [&](int r, int d) { return WithChromaOf(f, c.pmv[r][d][0], c.pmv[r][d][1] >> 1); };
+  auto fullPel = [&](int d) {
+    const int flag = d == 0 ? s.fullPelForwardVector : s.fullPelBackwardVector;
+    return f == 1 && flag ? WithChromaOf(f, 2 * c.pmv[0][d][0], 2 * c.pmv[0][d][1]) : vec(0, d);
+  };
+  // Dual prime: the opposite-parity vector is the vector scaled by m, halved
+  // rounding up from zero, moved a row by e, plus the differential.
+  auto dualPrime = [&](int64_t x, int64_t y, int m, int e) {
+    return WithChromaOf(f, ((x * m + (x > 0)) >> 1) + mb.dmvector[0], ((y * m + (y > 0)) >> 1) + e + mb.dmvector[1]);
+  };
+  auto pick = [&](const HalfEntry& fwd, const HalfEntry& bwd, const HalfEntry& bi) {
+    return dir == 1 ? &fwd : dir == 2 ? &bwd : &bi;
+  };
+  Expected e;
+  if (frame) {
+    const int type = mb.frameMotionType;
+    if (type == 2) {
+      e.entry = pick(kFrameFwd, kFrameBwd, kFrameBi);
+      for (int d = 0; d < 2; ++d)
+        if (dir & (1 << d)) e.terms.push_back(fullPel(d));
+    } else if (type == 1) {
+      e.entry = pick(kFfFwd, kFfBwd, kFfBi);
+      e.fieldVectors = true;
+      for (int r = 0; r < 2; ++r)
+        for (int d = 0; d < 2; ++d)
+          if (dir & (1 << d)) e.terms.push_back(fieldOfFrame(r, d));
+    } else if (type == 3 && !b) {
+      e.entry = &kFrameDp;
+      e.fieldVectors = true;
+      const Term same = fieldOfFrame(0, 0);
+      const bool tff = s.topFieldFirst != 0;
+      e.terms = {same, dualPrime(same.x, same.y, tff ? 1 : 3, -1), same, dualPrime(same.x, same.y, tff ? 3 : 1, 1)};
+    }
+    return e;
+  }
+  e.fieldVectors = true;
+  const int type = mb.fieldMotionType;
+  if (!b && type == 1) {
+    const bool fromCurrent = s.secondField != 0 && mb.motionVerticalFieldSelect[0][0] != s.pictureStructure - 1;
+    e.entry = fromCurrent ? &kFieldCur : &kFieldFwd;
+    e.terms = {vec(0, 0)};
+  } else if (!b && type == 2) {
+    e.entry = &k16Fwd;
+    e.terms = {vec(0, 0), vec(1, 0)};
+  } else if (!b && type == 3) {
+    e.entry = &kFieldDp;
+    e.terms = {vec(0, 0), dualPrime(c.pmv[0][0][0], c.pmv[0][0][1], 1, s.pictureStructure == 1 ? -1 : 1)};
+  } else if (b && type == 1) {
+    e.entry = pick(kFieldFwd, kFieldBwd, kFieldBi);
+    for (int d = 0; d < 2; ++d)
+      if (dir & (1 << d)) e.terms.push_back(vec(0, d));
+  } else if (b) {
+    e.entry = pick(k16Fwd, k16Bwd, k16Bi);
+    for (int r = 0; r < 2; ++r)
+      for (int d = 0; d < 2; ++d)
+        if (dir & (1 << d)) e.terms.push_back(vec(r, d));
+  }
+  return e;
+}
+#undef ORV_HALF_ONE
+#undef ORV_HALF_LIST
+
+// Runs the expected calls: sources 4 x (pitch x (Y + coarse y) + X + coarse x)
+// (chroma 2 coarse x), coarse v >> 4 and fine v & 15, field vectors
+// vertically v >> 3 and v & 7; the destination is the macroblock, a field
+// picture's on the row of its parity.
+void RunExpected(Picture& p, const Expected& e) {
+  if (e.entry == nullptr) return;
+  orv::SliceContext* c = p.c();
+  const int64_t ls = p.frames[2]->luma.stride, cs = p.frames[2]->chroma.stride;
+  const int shift = e.fieldVectors ? 3 : 4, mask = e.fieldVectors ? 7 : 15;
+  int32_t lumaSrc[4], chromaSrc[4], lumaFine[8], chromaFine[8];
+  for (size_t i = 0; i < e.terms.size(); ++i) {
+    const Term& t = e.terms[i];
+    lumaSrc[i] = int32_t(4 * (ls * (c->lumaY + (t.y >> shift)) + c->lumaX + (t.x >> 4)));
+    chromaSrc[i] = int32_t(4 * (cs * (c->chromaY + (t.cy >> shift)) + c->chromaX + 2 * (t.cx >> 4)));
+    lumaFine[2 * i] = int32_t(t.x & 15);
+    lumaFine[2 * i + 1] = int32_t(t.y & mask);
+    chromaFine[2 * i] = int32_t(t.cx & 15);
+    chromaFine[2 * i + 1] = int32_t(t.cy & mask);
+  }
+  const int structure = p.stream->pictureStructure;
+  const int32_t lumaDst = structure == 3 ? int32_t(4 * (ls * c->lumaY + c->lumaX))
+                                         : int32_t((4 * c->lumaY + structure - 1) * ls + 4 * c->lumaX);
+  const int32_t chromaDst = structure == 3 ? int32_t(4 * (cs * c->chromaY + c->chromaX))
+                                           : int32_t((4 * c->chromaY + structure - 1) * cs + 4 * c->chromaX);
+  const int f = p.stream->chromaFormat - 1;
+  if (e.entry->lumaOne != nullptr) {
+    e.entry->lumaOne(c, lumaSrc[0], lumaDst, lumaFine);
+    e.entry->chromaOne[f](c, chromaSrc[0], chromaDst, chromaFine);
+  } else {
+    e.entry->lumaList(c, lumaSrc, lumaDst, lumaFine);
+    e.entry->chromaList[f](c, chromaSrc, chromaDst, chromaFine);
+  }
+}
+
+// Every half-scale handler, every format, structure, motion type, direction,
+// second field and top_field_first, MPEG-1 full-pel vectors and dual-prime
+// chroma in 4:2:2 and 4:4:4: the picture the handler makes is the one the
+// calls computed from the rules make, residual included.
+TEST(HalfPredictionHandlers, CallTheEntryPointsTheRulesGive) {
+  const Handler pHandlers[3][2] = {{orv::PredictMbP420Field_Half, orv::PredictMbP420Frame_Half},
+                                   {orv::PredictMbP422Field_Half, orv::PredictMbP422Frame_Half},
+                                   {orv::PredictMbP444Field_Half, orv::PredictMbP444Frame_Half}};
+  const Handler bHandlers[3][2][3] = {
+      {{orv::PredictMbB420FieldFwd_Half, orv::PredictMbB420FieldBwd_Half, orv::PredictMbB420FieldBidir_Half},
+       {orv::PredictMbB420FrameFwd_Half, orv::PredictMbB420FrameBwd_Half, orv::PredictMbB420FrameBidir_Half}},
+      {{orv::PredictMbB422FieldFwd_Half, orv::PredictMbB422FieldBwd_Half, orv::PredictMbB422FieldBidir_Half},
+       {orv::PredictMbB422FrameFwd_Half, orv::PredictMbB422FrameBwd_Half, orv::PredictMbB422FrameBidir_Half}},
+      {{orv::PredictMbB444FieldFwd_Half, orv::PredictMbB444FieldBwd_Half, orv::PredictMbB444FieldBidir_Half},
+       {orv::PredictMbB444FrameFwd_Half, orv::PredictMbB444FrameBwd_Half, orv::PredictMbB444FrameBidir_Half}}};
+  std::mt19937 rng(11);
+  int predicted = 0;
+  for (int format = 1; format <= 3; ++format)
+    for (int structure : {3, 1, 2})
+      for (int codingType : {2, 3})
+        for (int dir = 1; dir <= (codingType == 3 ? 3 : 1); ++dir)
+          for (int motionType = 0; motionType <= 3; ++motionType)
+            for (int variant = 0; variant < 4; ++variant)  // second field / top_field_first / full pel
+              for (int round = 0; round < 6; ++round) {
+                SCOPED_TRACE(testing::Message() << "format " << format << " structure " << structure << " type "
+                                                << codingType << " direction " << dir << " motion type " << motionType
+                                                << " variant " << variant << " round " << round);
+                const bool field = structure != 3;
+                Picture got(160, 160, 2, format, structure, codingType), want(160, 160, 2, format, structure, codingType);
+                const int column = 3 + int(rng() % 4), row = field ? 1 + int(rng() % 3) : 3 + int(rng() % 4);
+                int32_t pmv[2][2][2];
+                for (auto& r : pmv)
+                  for (auto& d : r) {
+                    d[0] = int32_t(rng() % 81) - 40;
+                    d[1] = field ? int32_t(rng() % 25) - 12 : int32_t(rng() % 81) - 40;
+                  }
+                uint8_t select[2][2];
+                for (auto& r : select)
+                  for (auto& d : r) d = uint8_t(rng() & 1);
+                const int32_t dmv[2] = {int32_t(rng() % 3) - 1, int32_t(rng() % 3) - 1};
+                int16_t residual[64 * 12];
+                for (int16_t& v : residual) v = int16_t(int(rng() % 61) - 30);
+                for (Picture* p : {&got, &want}) {
+                  p->SetPosition(column, row);
+                  orv::SliceContext& c = *p->c();
+                  c.macroblock.frameMotionType = uint8_t(motionType);
+                  c.macroblock.fieldMotionType = uint8_t(motionType);
+                  std::memcpy(c.pmv, pmv, sizeof pmv);
+                  std::memcpy(c.macroblock.motionVerticalFieldSelect, select, sizeof select);
+                  c.macroblock.dmvector[0] = dmv[0];
+                  c.macroblock.dmvector[1] = dmv[1];
+                  std::memcpy(c.residual, residual, sizeof residual);
+                  p->stream->secondField = field && (variant & 1) ? 1 : 0;
+                  p->stream->topFieldFirst = variant & 1;
+                  if (format == 1 && !field && variant >= 2) {
+                    p->stream->streamType = 1;
+                    p->stream->fullPelForwardVector = variant & 1 ? 1 : 0;
+                    p->stream->fullPelBackwardVector = 1;
+                  }
+                }
+                const Expected e = RulesFor(want, dir);
+                const Handler h = codingType == 2 ? pHandlers[format - 1][field ? 0 : 1]
+                                                  : bHandlers[format - 1][field ? 0 : 1][dir - 1];
+                h(got.c());
+                RunExpected(want, e);
+                predicted += e.entry != nullptr;
+                ASSERT_TRUE(got.Planes(2) == want.Planes(2));
+              }
+  EXPECT_GT(predicted, 0);
 }
 
 // --- Output writers ---------------------------------------------------------------------------
