@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,8 @@
 #include "recon/half/chroma_mc.h"
 #include "recon/half/luma_mc.h"
 #include "recon/half/predict_handlers.h"
+#include "recon/full/predict_handlers.h"
+#include "recon/mb_reconstructors.h"
 #include "recon/quarter/predict_handlers.h"
 #include "support/decode_run.h"
 #include "support/lent_output.h"
@@ -597,6 +600,218 @@ TEST(HalfPredictionHandlers, CallTheEntryPointsTheRulesGive) {
                 ASSERT_TRUE(got.Planes(2) == want.Planes(2));
               }
   EXPECT_GT(predicted, 0);
+}
+
+// --- The reconstructor driver at every scale --------------------------------------------------
+
+// The events a reconstructor raises: code, lumaX, lumaY, fieldMotionType,
+// motion_vertical_field_select[0][0] as the callback sees them.
+std::vector<std::array<int, 5>> g_driverEvents;
+const orv::SliceContext* g_driverContext = nullptr;
+
+int RecordDriverEvent(UserCallbackEvent* e) {
+  const MacroblockRecord& mb = *e->macroblock;
+  const orv::SliceContext* c = g_driverContext;
+  g_driverEvents.push_back({int(e->eventCode), c->lumaX, c->lumaY, mb.fieldMotionType,
+                            mb.motionVerticalFieldSelect[0][0]});
+  return 0;
+}
+
+struct Scale {
+  int reduce;
+  // B handlers of 4:2:0: frame forward, frame bidirectional, field forward.
+  Handler bFrameFwd, bFrameBidir, bFieldFwd;
+};
+const Scale kScales[] = {
+    {1, orv::PredictMbB420FrameFwd_Full, orv::PredictMbB420FrameBidir_Full, orv::PredictMbB420FieldFwd_Full},
+    {2, orv::PredictMbB420FrameFwd_Half, orv::PredictMbB420FrameBidir_Half, orv::PredictMbB420FieldFwd_Half},
+    {4, orv::PredictMbB420FrameFwd_Quarter, orv::PredictMbB420FrameBidir_Quarter,
+     orv::PredictMbB420FieldFwd_Quarter},
+    {8, orv::PredictMbB420FrameFwd_Eighth, orv::PredictMbB420FrameBidir_Eighth, orv::PredictMbB420FieldFwd_Eighth},
+};
+
+// The samples of macroblock (column, row) of frame i of a 4:2:0 frame
+// picture: luma rows, then the interleaved chroma rows.
+std::vector<uint8_t> MbSamples(const Picture& p, int i, int column, int row) {
+  const int m = 16 / p.stream->reduceCoefficient;
+  const VideoFrame& f = *p.frames[i];
+  std::vector<uint8_t> v;
+  for (int y = 0; y < m; ++y)
+    for (int x = 0; x < m; ++x) v.push_back(f.luma.data[(row * m + y) * f.luma.stride + column * m + x]);
+  for (int y = 0; y < m / 2; ++y)
+    for (int x = 0; x < m; ++x) v.push_back(f.chroma.data[(row * m / 2 + y) * f.chroma.stride + column * m + x]);
+  return v;
+}
+
+// A 4:2:0 picture whose reconstructor raises its events into g_driverEvents.
+struct DriverPicture : Picture {
+  orv::ReconstructMacroblockFn reconstruct;
+  DriverPicture(int width, int height, int reduce, int structure, int codingType)
+      : Picture(width, height, reduce, 1, structure, codingType) {
+    g_driverEvents.clear();
+    stream->userCallback = RecordDriverEvent;
+    g_driverContext = context.get();
+    reconstruct = orv::MbReconstructors[orv::MbReconstructorIndex(reduce, 2, 1, codingType == 3, structure != 3)];
+  }
+  MacroblockRecord& mb() { return context->macroblock; }
+  // Macroblock `address` coded after `previous` (or first in its slice).
+  void Code(int address, int previous = -1) {
+    mb().macroblockAddress = address;
+    if (previous >= 0) {
+      mb().previousMacroblockAddress = previous;
+      mb().macroblockAddressIncrement = address - previous;
+    }
+    reconstruct(c(), previous >= 0 ? 1 : 0);
+  }
+};
+
+std::vector<std::array<int, 3>> CodesAndPositions() {
+  std::vector<std::array<int, 3>> v;
+  for (const auto& e : g_driverEvents) v.push_back({e[0], e[1], e[2]});
+  return v;
+}
+
+// 64 x 48 (4 x 3 macroblocks): coded 2, then 6 after the skipped 3, 4, 5,
+// a run across the end of row 0. Each skipped macroblock is the co-located
+// one of the forward reference, 7 is untouched, and the run resets the
+// vector predictors (the coded 6's vector is its code alone).
+TEST(ReconstructorDriver, SkippedPRunAcrossARowEnd) {
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(testing::Message() << "reduce " << s.reduce);
+    DriverPicture p(64, 48, s.reduce, 3, 2);
+    p.mb().macroblockMotionForward = 1;
+    p.Code(2);
+    p.c()->pmv[0][0][0] = 6;
+    const std::vector<uint8_t> untouched = MbSamples(p, 2, 3, 1);
+    p.mb().motionCode[0][0][0] = 1;
+    p.Code(6, 2);
+    EXPECT_EQ(p.c()->pmv[0][0][0], 1);
+    EXPECT_EQ(CodesAndPositions(),
+              (std::vector<std::array<int, 3>>{{14, 4, 0}, {14, 6, 0}, {14, 0, 2}, {14, 2, 2}, {14, 4, 2}}));
+    for (const auto& mbPos : {std::array<int, 2>{3, 0}, {0, 1}, {1, 1}})
+      EXPECT_EQ(MbSamples(p, 2, mbPos[0], mbPos[1]), MbSamples(p, 0, mbPos[0], mbPos[1])) << mbPos[0] << "," << mbPos[1];
+    EXPECT_EQ(MbSamples(p, 2, 3, 1), untouched);
+  }
+}
+
+// The bottom of the picture ends a skipped run and the call; a slice
+// starting below the picture is dropped without a trace.
+TEST(ReconstructorDriver, TheBottomOfThePictureEndsTheCall) {
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(testing::Message() << "reduce " << s.reduce);
+    DriverPicture p(64, 48, s.reduce, 3, 2);
+    p.mb().macroblockMotionForward = 1;
+    p.Code(10);
+    p.Code(14, 10);  // 11 is the last macroblock
+    EXPECT_EQ(CodesAndPositions(), (std::vector<std::array<int, 3>>{{14, 4, 4}, {14, 6, 4}}));
+    g_driverEvents.clear();
+    const std::vector<uint8_t> before = p.Planes(2);
+    p.Code(12);
+    EXPECT_TRUE(g_driverEvents.empty());
+    EXPECT_TRUE(p.Planes(2) == before);
+  }
+}
+
+// A skipped B macroblock after an intra one predicts nothing but is reported.
+TEST(ReconstructorDriver, SkippedBAfterAnIntraMacroblockPredictsNothing) {
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(testing::Message() << "reduce " << s.reduce);
+    DriverPicture p(64, 32, s.reduce, 3, 3);
+    p.mb().macroblockIntra = 1;
+    p.Code(0);
+    const std::vector<uint8_t> before = MbSamples(p, 2, 1, 0);
+    p.Code(2, 0);
+    EXPECT_EQ(CodesAndPositions(), (std::vector<std::array<int, 3>>{{14, 0, 0}, {15, 2, 0}, {14, 4, 0}}));
+    EXPECT_EQ(MbSamples(p, 2, 1, 0), before);
+  }
+}
+
+// Bottom field of a 4:2:0 B picture: the coded macroblock 0 is a forward
+// 16x8 one; the skipped 1 and 2 repeat its vector as a field prediction
+// from the same parity with a zero residual, are reported so, and the
+// motion type and select are put back for the intra macroblock 3.
+TEST(ReconstructorDriver, SkippedBFieldRunAfterA16x8Macroblock) {
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(testing::Message() << "reduce " << s.reduce);
+    DriverPicture p(64, 64, s.reduce, 2, 3);
+    p.mb().macroblockMotionForward = 1;
+    p.mb().fieldMotionType = 2;
+    p.mb().motionVerticalFieldSelect[0][0] = 0;
+    p.mb().motionCode[0][0][0] = 3;
+    p.mb().motionCode[0][0][1] = -2;
+    p.Code(0);
+    ASSERT_EQ(p.c()->pmv[0][0][0], 3);
+    ASSERT_EQ(p.c()->pmv[0][0][1], -2);
+    p.mb().macroblockMotionForward = 0;
+    p.mb().macroblockIntra = 1;
+    p.mb().motionCode[0][0][0] = p.mb().motionCode[0][0][1] = 0;
+    p.Code(3, 0);
+    ASSERT_EQ(g_driverEvents.size(), 4u);
+    for (int i : {1, 2}) {
+      EXPECT_EQ(g_driverEvents[size_t(i)][0], 15);
+      EXPECT_EQ(g_driverEvents[size_t(i)][3], 1);  // field prediction
+      EXPECT_EQ(g_driverEvents[size_t(i)][4], 1);  // from the bottom field
+    }
+    EXPECT_EQ(g_driverEvents[3][0], 14);
+    EXPECT_EQ(p.mb().fieldMotionType, 2);
+    EXPECT_EQ(p.mb().motionVerticalFieldSelect[0][0], 0);
+
+    // The skipped macroblocks against the field handler on the same picture.
+    Picture q(64, 64, s.reduce, 1, 2, 3);
+    q.c()->macroblock.fieldMotionType = 1;
+    q.c()->macroblock.motionVerticalFieldSelect[0][0] = 1;
+    q.c()->pmv[0][0][0] = 3;
+    q.c()->pmv[0][0][1] = -2;
+    std::vector<int16_t> zero(64 * 12, 0);
+    for (int column : {1, 2}) {
+      q.SetPosition(column, 0);
+      std::fill(zero.begin(), zero.end(), int16_t{0});
+      q.c()->residual = zero.data();
+      s.bFieldFwd(q.c());
+    }
+    const Picture untouched(64, 64, s.reduce, 1, 2, 3);
+    EXPECT_FALSE(p.Planes(2) == untouched.Planes(2));
+    // Columns 1 and 2 of every line: the other lines are untouched in both.
+    const int m = 16 / s.reduce;
+    const VideoFrame& a = *p.frames[2];
+    const VideoFrame& b = *q.frames[2];
+    for (int y = 0; y < a.luma.height; ++y)
+      EXPECT_EQ(std::memcmp(a.luma.data + y * a.luma.stride + m, b.luma.data + y * b.luma.stride + m, size_t(2 * m)), 0)
+          << "luma line " << y;
+    for (int y = 0; y < a.chroma.height; ++y)
+      EXPECT_EQ(std::memcmp(a.chroma.data + y * a.chroma.stride + m, b.chroma.data + y * b.chroma.stride + m,
+                            size_t(2 * m)),
+                0)
+          << "chroma line " << y;
+  }
+}
+
+// Two bidirectional skipped macroblocks in a row: each is the bidirectional
+// zero-vector prediction with a residual of zeros of its own (a scale whose
+// prediction accumulates into the residual must not carry the first one's
+// into the second).
+TEST(ReconstructorDriver, ConsecutiveBidirectionalSkippedMacroblocksStartFromZero) {
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(testing::Message() << "reduce " << s.reduce);
+    DriverPicture p(64, 32, s.reduce, 3, 3);
+    p.mb().macroblockMotionForward = 1;
+    p.mb().macroblockMotionBackward = 1;
+    p.Code(0);
+    p.Code(3, 0);
+    Picture q(64, 32, s.reduce, 1, 3, 3);
+    std::vector<int16_t> zero(64 * 12, 0);
+    for (int column : {1, 2}) {
+      q.SetPosition(column, 0);
+      std::fill(zero.begin(), zero.end(), int16_t{0});
+      q.c()->residual = zero.data();
+      s.bFrameBidir(q.c());
+    }
+    const Picture untouched(64, 32, s.reduce, 1, 3, 3);
+    for (int column : {1, 2}) {
+      EXPECT_EQ(MbSamples(p, 2, column, 0), MbSamples(q, 2, column, 0)) << column;
+      EXPECT_NE(MbSamples(p, 2, column, 0), MbSamples(untouched, 2, column, 0)) << column;  // predicted
+    }
+  }
 }
 
 // --- Output writers ---------------------------------------------------------------------------
