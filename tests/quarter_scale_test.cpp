@@ -329,6 +329,58 @@ TEST(QuarterBlockDrivers, InterResidualPlacesBlocksInReducedRowOrder) {
   }
 }
 
+// The low-frequency flag of a block chooses the kernel that reads only the
+// block's low frequencies: with the flag set a block holding a high
+// coefficient as well gives what the low coefficients alone give, with it
+// clear the high coefficient counts. Both drivers, every block of a 4:2:0
+// macroblock.
+TEST(QuarterBlockDrivers, LowFrequencyFlagChoosesTheKernel) {
+  struct Run {
+    std::vector<int16_t> residual;
+    std::vector<uint8_t> luma, chroma;
+  };
+  auto run = [](bool high, uint32_t lowMask) {
+    World w(16, 16, 1);
+    w.SetPicture(3, 2, false);
+    w.stream->blockOrderTable = orv::BlockOrderRow(3, 1);
+    MacroblockRecord& mb = w.ctx->macroblock;
+    std::memset(mb.coefficients, 0, sizeof mb.coefficients);
+    for (int k = 0; k < 6; ++k) {
+      mb.coefficients[k][0] = int16_t(600 + 40 * k);
+      mb.coefficients[k][1] = int16_t(-300);
+      mb.coefficients[k][8] = int16_t(200);
+      if (high) mb.coefficients[k][63] = int16_t(1500);
+    }
+    mb.codedBlockMask = 0xFC000000u;
+    mb.lowFrequencyMask = lowMask;
+    orv::ComputeInterResidual_Quarter(w.ctx.get());
+    orv::ReconstructIntraMb_Quarter(w.ctx.get());
+    return Run{std::vector<int16_t>(w.ctx->reducedResidual, w.ctx->reducedResidual + 24), w.cur.luma, w.cur.chroma};
+  };
+  const Run low = run(false, 0);
+  const Run flagged = run(true, 0xFC000000u);
+  EXPECT_EQ(flagged.residual, low.residual);
+  EXPECT_EQ(flagged.luma, low.luma);
+  EXPECT_EQ(flagged.chroma, low.chroma);
+  const Run unflagged = run(true, 0);
+  EXPECT_NE(unflagged.residual, low.residual);
+  EXPECT_NE(unflagged.luma, low.luma);
+  // One block flagged: some residual values (its own) follow the low
+  // coefficients, the others (the other blocks') the whole blocks.
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    const Run one = run(true, 0x80000000u >> k);
+    int same = 0, differ = 0;
+    for (int i = 0; i < 24; ++i) {
+      const size_t j = size_t(i);
+      same += one.residual[j] == low.residual[j] && one.residual[j] != unflagged.residual[j];
+      differ += one.residual[j] == unflagged.residual[j] && one.residual[j] != low.residual[j];
+    }
+    EXPECT_GT(same, 0);
+    EXPECT_GT(differ, 0);
+  }
+}
+
 TEST(QuarterBlockDrivers, CallbackPathReconstructsFromTheReportedCoefficients) {
   // With a callback the reporting parser leaves true coefficients in the
   // event record and nothing in the macroblock's area; both drivers must use
