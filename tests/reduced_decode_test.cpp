@@ -39,6 +39,7 @@
 #include "output/writer_eighth.h"
 #include "output/writer_layout.h"
 #include "output/writer_quarter.h"
+#include "recon/eighth/eighth_mc.h"
 #include "recon/eighth/predict_handlers.h"
 #include "recon/half/chroma_mc.h"
 #include "recon/half/luma_mc.h"
@@ -600,6 +601,78 @@ TEST(HalfPredictionHandlers, CallTheEntryPointsTheRulesGive) {
                 ASSERT_TRUE(got.Planes(2) == want.Planes(2));
               }
   EXPECT_GT(predicted, 0);
+}
+
+// --- Eighth scale: the 4:2:0 B field 16x8 chroma row clamp -------------------------------------
+
+// In 4:2:0 B field pictures a 16x8 chroma source row above the picture is
+// taken as row 0, its fine part kept: both halves of a single direction, the
+// lower half's two vectors of a bidirectional macroblock. The handlers are
+// held against the eighth-scale entry points called with the rows so
+// clamped (one sample per position unit, no parity row).
+TEST(EighthPredictionHandlers, Field16x8ChromaRowsAboveThePictureAreRowZero) {
+  struct Dir {
+    Handler handler;
+    ListFn luma, chroma;
+    bool fwd, bwd;
+  };
+  const Dir dirs[] = {
+      {orv::PredictMbB420FieldFwd_Eighth, orv::PredictLumaField16x8Fwd_Eighth,
+       orv::PredictChroma420Field16x8Fwd_Eighth, true, false},
+      {orv::PredictMbB420FieldBwd_Eighth, orv::PredictLumaField16x8Bwd_Eighth,
+       orv::PredictChroma420Field16x8Bwd_Eighth, false, true},
+      {orv::PredictMbB420FieldBidir_Eighth, orv::PredictLumaField16x8Bidir_Eighth,
+       orv::PredictChroma420Field16x8Bidir_Eighth, true, true},
+  };
+  std::mt19937 rng(5);
+  int clamped = 0;
+  for (const Dir& d : dirs)
+    for (int structure : {1, 2})
+      for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(testing::Message() << "structure " << structure << " round " << round
+                                        << (d.fwd && d.bwd ? " bidirectional" : d.fwd ? " forward" : " backward"));
+        Picture got(128, 128, 8, 1, structure, 3), want(128, 128, 8, 1, structure, 3);
+        int32_t pmv[2][2][2];
+        for (auto& r : pmv)
+          for (auto& v : r) {
+            v[0] = int32_t(rng() % 65) - 32;
+            v[1] = int32_t(rng() % 41) - 32;  // mostly upward
+          }
+        for (Picture* p : {&got, &want}) {
+          p->SetPosition(2, 0);
+          p->c()->macroblock.fieldMotionType = 2;
+          std::memcpy(p->c()->pmv, pmv, sizeof pmv);
+          std::fill_n(&p->c()->macroblock.coefficients[0][0], 64 * 6, int16_t(0));
+        }
+        d.handler(got.c());
+
+        orv::SliceContext* c = want.c();
+        const int64_t ls = want.frames[2]->luma.stride, cs = want.frames[2]->chroma.stride;
+        int32_t lumaSrc[4], chromaSrc[4], lumaFine[8], chromaFine[8];
+        int n = 0;
+        for (int r = 0; r < 2; ++r)
+          for (int s = 0; s < 2; ++s) {
+            if (!(s == 0 ? d.fwd : d.bwd)) continue;
+            const int64_t x = pmv[r][s][0], y = pmv[r][s][1], cx = x / 2, cy = y / 2;
+            const bool clamp = !(d.fwd && d.bwd) || r == 1;
+            int64_t chromaRow = c->chromaY + (cy >> 3);
+            if (clamp && chromaRow < 0) {
+              chromaRow = 0;
+              ++clamped;
+            }
+            lumaSrc[n] = int32_t(ls * (c->lumaY + (y >> 3)) + c->lumaX + (x >> 4));
+            chromaSrc[n] = int32_t(cs * chromaRow + c->chromaX + 2 * (cx >> 4));
+            lumaFine[2 * n] = int32_t(x & 15);
+            lumaFine[2 * n + 1] = int32_t(y & 7);
+            chromaFine[2 * n] = int32_t(cx & 15);
+            chromaFine[2 * n + 1] = int32_t(cy & 7);
+            ++n;
+          }
+        d.luma(c, lumaSrc, int32_t(ls * c->lumaY + c->lumaX), lumaFine);
+        d.chroma(c, chromaSrc, int32_t(cs * c->chromaY + c->chromaX), chromaFine);
+        ASSERT_TRUE(got.Planes(2) == want.Planes(2));
+      }
+  EXPECT_GT(clamped, 0);
 }
 
 // --- The reconstructor driver at every scale --------------------------------------------------
