@@ -391,8 +391,12 @@ struct HalfEntry {
   ListFn lumaList = nullptr;
   ListFn chromaList[3] = {};
 };
-#define ORV_HALF_ONE(K) \
-  HalfEntry { orv::PredictLuma##K##_Half, {orv::PredictChroma420##K##_Half, orv::PredictChroma422##K##_Half, orv::PredictChroma444##K##_Half}, nullptr, {} }
+#define ORV_HALF_ONE(K)                                                                                     \
+  HalfEntry {                                                                                               \
+    orv::PredictLuma##K##_Half,                                                                             \
+        {orv::PredictChroma420##K##_Half, orv::PredictChroma422##K##_Half, orv::PredictChroma444##K##_Half}, \
+        nullptr, {}                                                                                         \
+  }
 #define ORV_HALF_LIST(K)                                                                                    \
   HalfEntry {                                                                                               \
     nullptr, {}, orv::PredictLuma##K##_Half,                                                                \
@@ -560,7 +564,8 @@ TEST(HalfPredictionHandlers, CallTheEntryPointsTheRulesGive) {
                                                 << codingType << " direction " << dir << " motion type " << motionType
                                                 << " variant " << variant << " round " << round);
                 const bool field = structure != 3;
-                Picture got(160, 160, 2, format, structure, codingType), want(160, 160, 2, format, structure, codingType);
+                Picture got(160, 160, 2, format, structure, codingType);
+                Picture want(160, 160, 2, format, structure, codingType);
                 const int column = 3 + int(rng() % 4), row = field ? 1 + int(rng() % 3) : 3 + int(rng() % 4);
                 int32_t pmv[2][2][2];
                 for (auto& r : pmv)
@@ -692,15 +697,14 @@ int RecordDriverEvent(UserCallbackEvent* e) {
 
 struct Scale {
   int reduce;
-  // B handlers of 4:2:0: frame forward, frame bidirectional, field forward.
-  Handler bFrameFwd, bFrameBidir, bFieldFwd;
+  // B handlers of 4:2:0: frame bidirectional, field forward.
+  Handler bFrameBidir, bFieldFwd;
 };
 const Scale kScales[] = {
-    {1, orv::PredictMbB420FrameFwd_Full, orv::PredictMbB420FrameBidir_Full, orv::PredictMbB420FieldFwd_Full},
-    {2, orv::PredictMbB420FrameFwd_Half, orv::PredictMbB420FrameBidir_Half, orv::PredictMbB420FieldFwd_Half},
-    {4, orv::PredictMbB420FrameFwd_Quarter, orv::PredictMbB420FrameBidir_Quarter,
-     orv::PredictMbB420FieldFwd_Quarter},
-    {8, orv::PredictMbB420FrameFwd_Eighth, orv::PredictMbB420FrameBidir_Eighth, orv::PredictMbB420FieldFwd_Eighth},
+    {1, orv::PredictMbB420FrameBidir_Full, orv::PredictMbB420FieldFwd_Full},
+    {2, orv::PredictMbB420FrameBidir_Half, orv::PredictMbB420FieldFwd_Half},
+    {4, orv::PredictMbB420FrameBidir_Quarter, orv::PredictMbB420FieldFwd_Quarter},
+    {8, orv::PredictMbB420FrameBidir_Eighth, orv::PredictMbB420FieldFwd_Eighth},
 };
 
 // The samples of macroblock (column, row) of frame i of a 4:2:0 frame
