@@ -41,8 +41,9 @@ bool SliceRunIsValid(const ChunkBuffer* chunk, uint64_t dataBytes) {
   return true;
 }
 
-// A plane holds `widthBytes` x `rows` at its stride.
-bool PlaneCovers(const VideoPlane& plane, int64_t widthBytes, int64_t rows) {
+// A plane holds `rows` whole strides of at least `widthBytes` each: the
+// hooks address every row, the last one included, at the full stride.
+bool PlaneHoldsWholeStrides(const VideoPlane& plane, int64_t widthBytes, int64_t rows) {
   return plane.data != nullptr && plane.stride > 0 && plane.size > 0 && int64_t(plane.stride) >= widthBytes &&
          int64_t(plane.size) >= int64_t(plane.stride) * rows;
 }
@@ -55,7 +56,8 @@ bool FrameFitsGrid(const VideoFrame* frame, const VideoStream* stream, int32_t s
   const int64_t lumaRows = int64_t(stream->mbGridHeight) * 8 / scale;
   const int64_t chromaWidth = stream->chromaFormat == 3 ? 2 * lumaWidth : lumaWidth;
   const int64_t chromaRows = stream->chromaFormat == 1 ? lumaRows / 2 : lumaRows;
-  return PlaneCovers(frame->luma, lumaWidth, lumaRows) && PlaneCovers(frame->chroma, chromaWidth, chromaRows);
+  return PlaneHoldsWholeStrides(frame->luma, lumaWidth, lumaRows) &&
+         PlaneHoldsWholeStrides(frame->chroma, chromaWidth, chromaRows);
 }
 
 // The header values every worker indexes tables or planes with. The header

@@ -106,4 +106,13 @@ int CopyVideoFrame(const VideoFrame* source, VideoFrame* destination);
 int DuplicateVideoFrame(const VideoFrame* source, VideoFrame** copy);
 int DestroyVideoFrame(VideoFrame* frame);
 
+// --- Conversion and saving (output/convert.cpp, output/save_frame.cpp) -------
+// Into one buffer: Y, then the planar formats' Cr and Cb planes after it.
+int ConvertFrameToBuffer(const VideoFrame* frame, int format, void* dst, int pitch, int height, int flags);
+// Into the caller's planes.
+int ConvertFrameToPlanes(const VideoFrame* frame, int format, void* dst0, void* dst1, void* dst2, int pitch,
+                         int flags);
+// BMP, raw planes or JPEG by kind.
+int SaveFrameToFile(const VideoFrame* frame, const char* basename, unsigned kind);
+
 }  // namespace orv

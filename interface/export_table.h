@@ -11,8 +11,7 @@
 //     target    the orv:: function that does the work; it gets `arguments`
 // ORV_PLAIN_EXPORTS lists those without a handle: X(name, target, parameters,
 // arguments). ORV_EXPORT_ALIASES lists second names of one entry point:
-// X(alias, name). ORV_EXPORTS_DEFINED_ELSEWHERE lists exports whose wrappers
-// live with their implementation (output/): X(name).
+// X(alias, name).
 //
 // interface/exports.cpp expands the lists into the wrappers; the tests
 // expand them to run the handle checks over every export. A new export is one
@@ -106,14 +105,14 @@
   X(orvCopyVideoFrameMT, CopyVideoFrame, ([[maybe_unused]] int unused, const VideoFrame* source, VideoFrame* destination), (source, destination)) \
   X(orvDuplicateVideoFrame, DuplicateVideoFrame, (const VideoFrame* source, VideoFrame** copy), (source, copy)) \
   X(orvDuplicateVideoFrameMT, DuplicateVideoFrame, ([[maybe_unused]] int unused, const VideoFrame* source, VideoFrame** copy), (source, copy)) \
-  X(orvDestroyVideoFrame, DestroyVideoFrame, (VideoFrame * frame), (frame))
+  X(orvDestroyVideoFrame, DestroyVideoFrame, (VideoFrame * frame), (frame))                                \
+  /* conversion and saving (output/) */                                                                      \
+  X(orvConvertVideoFrame, ConvertFrameToBuffer, (VideoFrame * frame, int format, void* dst, int pitch, int height, int flags), (frame, format, dst, pitch, height, flags)) \
+  X(orvConvertVideoFrameEx, ConvertFrameToPlanes, (VideoFrame * frame, int format, void* dst0, void* dst1, void* dst2, int pitch, int flags), (frame, format, dst0, dst1, dst2, pitch, flags)) \
+  X(orvConvertVideoFrameMT, ConvertFrameToBuffer, ([[maybe_unused]] int unused, VideoFrame* frame, int format, void* dst, int pitch, int height, int flags), (frame, format, dst, pitch, height, flags)) \
+  X(orvSaveVideoFrameToFile, SaveFrameToFile, (VideoFrame * frame, const char* basename, unsigned kind), (frame, basename, kind))
 
 #define ORV_EXPORT_ALIASES(X)              \
   X(orvGetVideoFrameBin, orvGetVideoFrame) \
   X(orvGetNextFAPSegment, orvGetNextFAPPlain)
 
-#define ORV_EXPORTS_DEFINED_ELSEWHERE(X) \
-  X(orvConvertVideoFrame)                \
-  X(orvConvertVideoFrameEx)              \
-  X(orvConvertVideoFrameMT)              \
-  X(orvSaveVideoFrameToFile)

@@ -1,8 +1,10 @@
-// Argument checks, kernel choice and the three conversion exports.
+// Argument checks, kernel choice and the conversion behind the exports.
 #include "output/convert.h"
 
 #include <algorithm>
 #include <climits>
+
+#include "interface/entry_points.h"
 
 namespace orv {
 
@@ -110,7 +112,7 @@ ConversionFootprint MeasureConversion(ConversionFamily family, int chromaFormat,
   return f;
 }
 
-bool PlaneCovers(const VideoPlane& plane, int64_t rows, int64_t rowBytes) {
+bool PlaneHoldsTouchedBytes(const VideoPlane& plane, int64_t rows, int64_t rowBytes) {
   if (rows <= 0 || rowBytes <= 0) return true;
   if (!plane.data || plane.stride <= 0 || plane.size <= 0 || rowBytes > plane.stride) return false;
   return (rows - 1) * int64_t(plane.stride) + rowBytes <= int64_t(plane.size);
@@ -174,8 +176,8 @@ int ConvertVideoFrame(const VideoFrame* frame, int format, void* dst0, void* dst
       MeasureConversion(family, chromaFormat, fieldChroma, width, height, frame->luma.stride, pitch);
   if (fp.dstRowBytes > pitch || int64_t(pitch) * fp.dstRows > INT_MAX) return ErrInvalidArgument;
   if (dstHeight > 0 && fp.dstRows > dstHeight) return ErrInvalidArgument;
-  if (!PlaneCovers(frame->luma, fp.lumaRows, fp.lumaRowBytes) ||
-      !PlaneCovers(frame->chroma, fp.chromaSrcRows, fp.chromaSrcRowBytes))
+  if (!PlaneHoldsTouchedBytes(frame->luma, fp.lumaRows, fp.lumaRowBytes) ||
+      !PlaneHoldsTouchedBytes(frame->chroma, fp.chromaSrcRows, fp.chromaSrcRowBytes))
     return ErrInvalidArgument;
 
   const ComponentBlock components = BuildComponentBlock(uint32_t(flags));
@@ -194,42 +196,32 @@ int ConvertVideoFrame(const VideoFrame* frame, int format, void* dst0, void* dst
   return 0;
 }
 
-}  // namespace orv
-
-extern "C" {
-
-ORV_API int orvConvertVideoFrameEx(VideoFrame* frame, int format, void* dst0, void* dst1, void* dst2,
-                                   int pitch, int flags) {
-  return orv::ConvertVideoFrame(frame, format, dst0, dst1, dst2, pitch, 0, flags);
+int ConvertFrameToPlanes(const VideoFrame* frame, int format, void* dst0, void* dst1, void* dst2, int pitch,
+                         int flags) {
+  return ConvertVideoFrame(frame, format, dst0, dst1, dst2, pitch, 0, flags);
 }
 
-ORV_API int orvConvertVideoFrame(VideoFrame* frame, int format, void* dst, int pitch, int height,
-                                 int flags) {
+int ConvertFrameToBuffer(const VideoFrame* frame, int format, void* dst, int pitch, int height, int flags) {
   if (!frame || !dst || pitch < 1 || height < 1 || pitch < frame->luma.width ||
       height < frame->luma.height || pitch % 16 != 0 || (flags & 7) == 0 ||
       (frame->chromaFormat == 1 && height % 2 != 0))
     return ErrInvalidArgument;
-  const orv::ConversionFamily family = orv::FormatFamily(format);
-  if (family == orv::FamilyNone) return ErrInvalidArgument;
+  const ConversionFamily family = FormatFamily(format);
+  if (family == FamilyNone) return ErrInvalidArgument;
   // The planes are placed one after the other: Y, then Cr, then Cb.
   const int64_t lumaBytes = int64_t(pitch) * height;
   if (lumaBytes > INT_MAX) return ErrInvalidArgument;
   uint8_t* base = static_cast<uint8_t*>(dst);
   uint8_t* dst1 = nullptr;
   uint8_t* dst2 = nullptr;
-  if (family == orv::FamilyYv12) {
+  if (family == FamilyYv12) {
     dst1 = base + lumaBytes;
     dst2 = dst1 + lumaBytes / 4;
-  } else if (family == orv::FamilyYvu9) {
+  } else if (family == FamilyYvu9) {
     dst1 = base + lumaBytes;
     dst2 = dst1 + lumaBytes / 16;
   }
-  return orv::ConvertVideoFrame(frame, format, dst, dst1, dst2, pitch, height, flags);
+  return ConvertVideoFrame(frame, format, dst, dst1, dst2, pitch, height, flags);
 }
 
-ORV_API int orvConvertVideoFrameMT(int, VideoFrame* frame, int format, void* dst, int pitch,
-                                   int height, int flags) {
-  return orvConvertVideoFrame(frame, format, dst, pitch, height, flags);
-}
-
-}  // extern "C"
+}  // namespace orv

@@ -137,9 +137,10 @@ struct ConversionFootprint {
 ConversionFootprint MeasureConversion(ConversionFamily family, int chromaFormat, bool fieldChroma,
                                       int width, int height, int lumaStride, int pitch);
 
-// The rows and bytes of a plane that a reader touches lie in it (nothing to
-// read is always covered).
-bool PlaneCovers(const VideoPlane& plane, int64_t rows, int64_t rowBytes);
+// The bytes a reader touches lie in the plane: `rows` rows of `rowBytes`,
+// the last of which may end short of the stride (nothing to read is always
+// covered).
+bool PlaneHoldsTouchedBytes(const VideoPlane& plane, int64_t rows, int64_t rowBytes);
 
 // The checked conversion behind the exports. dstHeight > 0 also bounds the
 // rows of dst0 (orvConvertVideoFrame's buffer); 0 leaves them to the caller.

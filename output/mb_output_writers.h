@@ -37,7 +37,7 @@ inline constexpr int kMbOutputWriterSlots = 192;
 //   layout chroma format - 1 for frame pictures, 3 + chroma format - 1 for
 //          field pictures;
 //   b      1 for B pictures, else 0 (both slots of a pair hold the same writer).
-// Slots of scales that are not built yet hold NULL.
+// Every slot of every scale holds a writer.
 extern const std::array<OutputWriterFn, kMbOutputWriterSlots> MbOutputWriters;
 
 constexpr int MbOutputWriterSlot(int mode, int scale, int layout, int b) {
@@ -46,7 +46,7 @@ constexpr int MbOutputWriterSlot(int mode, int scale, int layout, int b) {
 
 // The writer for the given stream values, or NULL when a value is out of
 // range (mode not 0..3, reduce coefficient not 1/2/4/8, chroma format not
-// 1..3, picture structure not 1..3, or the slot is not built). Reserved
+// 1..3, picture structure not 1..3). Reserved
 // header values therefore never become table indices.
 //   pictureStructure: 1 top field, 2 bottom field, 3 frame picture;
 //   pictureCodingType: 3 selects the B slot.

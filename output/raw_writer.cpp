@@ -1,6 +1,5 @@
 #include "output/raw_writer.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -21,8 +20,8 @@ int SaveFrameRaw(const VideoFrame* frame, const char* basename) {
   // of a 4:2:0 or 4:2:2 picture are kept.
   const int chromaWidth = cf == 3 ? width : (width + 1) / 2;
   const int chromaHeight = cf == 1 ? (height + 1) / 2 : height;
-  if (!PlaneCovers(frame->luma, height, width) ||
-      !PlaneCovers(frame->chroma, chromaHeight, 2 * int64_t(chromaWidth)))
+  if (!PlaneHoldsTouchedBytes(frame->luma, height, width) ||
+      !PlaneHoldsTouchedBytes(frame->chroma, chromaHeight, 2 * int64_t(chromaWidth)))
     return ErrInvalidArgument;
   try {
     const std::string base(basename);
@@ -30,30 +29,29 @@ int SaveFrameRaw(const VideoFrame* frame, const char* basename) {
     const int headerBytes = std::snprintf(header, sizeof header, "%d  %d  %d",
                                           cf == 1 ? 420 : cf == 2 ? 422 : 444, width, height);
 
-    std::vector<uint8_t> luma(size_t(width) * size_t(height));
+    StagedFile info, y, u, v;
+    if (const int rc = info.Open(base + ".i"); rc != 0) return rc;
+    if (const int rc = y.Open(base + ".y"); rc != 0) return rc;
+    if (const int rc = u.Open(base + ".u"); rc != 0) return rc;
+    if (const int rc = v.Open(base + ".v"); rc != 0) return rc;
+    if (const int rc = info.Write(header, size_t(headerBytes)); rc != 0) return rc;
+    // Luma rows go out straight from the frame; the interleaved chroma plane
+    // is split one row at a time.
     for (int r = 0; r < height; ++r)
-      std::copy_n(frame->luma.data + ptrdiff_t(r) * frame->luma.stride, width,
-                  luma.begin() + ptrdiff_t(r) * width);
-    const size_t chromaBytes = size_t(chromaWidth) * size_t(chromaHeight);
-    std::vector<uint8_t> cb(chromaBytes), cr(chromaBytes);
+      if (const int rc = y.Write(frame->luma.data + ptrdiff_t(r) * frame->luma.stride, size_t(width)); rc != 0)
+        return rc;
+    std::vector<uint8_t> cb(static_cast<size_t>(chromaWidth)), cr(static_cast<size_t>(chromaWidth));
     for (int r = 0; r < chromaHeight; ++r) {
       const uint8_t* row = frame->chroma.data + ptrdiff_t(r) * frame->chroma.stride;
       for (int k = 0; k < chromaWidth; ++k) {
-        cb[size_t(r) * chromaWidth + k] = row[2 * k];
-        cr[size_t(r) * chromaWidth + k] = row[2 * k + 1];
+        cb[size_t(k)] = row[2 * k];
+        cr[size_t(k)] = row[2 * k + 1];
       }
+      if (const int rc = u.Write(cb.data(), cb.size()); rc != 0) return rc;
+      if (const int rc = v.Write(cr.data(), cr.size()); rc != 0) return rc;
     }
-
-    StagedFile files[4];
-    const char* suffix[4] = {".i", ".y", ".u", ".v"};
-    const void* data[4] = {header, luma.data(), cb.data(), cr.data()};
-    const size_t size[4] = {size_t(headerBytes), luma.size(), cb.size(), cr.size()};
-    for (int i = 0; i < 4; ++i) {
-      if (const int rc = files[i].Open(base + suffix[i]); rc != 0) return rc;
-      if (const int rc = files[i].Write(data[i], size[i]); rc != 0) return rc;
-    }
-    for (auto& f : files)
-      if (const int rc = f.Commit(); rc != 0) return rc;
+    for (StagedFile* f : {&info, &y, &u, &v})
+      if (const int rc = f->Commit(); rc != 0) return rc;
     return 0;
   } catch (const std::bad_alloc&) {
     return ErrNoMemory;

@@ -1,6 +1,5 @@
-// The saving export: BMP, raw planes or JPEG by kind.
-#include <new>
-
+// Saving a frame: BMP, raw planes or JPEG by kind.
+#include "interface/entry_points.h"
 #include "orvvid.h"
 #include "output/bmp_writer.h"
 #include "output/jpeg_encoder.h"
@@ -8,20 +7,20 @@
 
 namespace orv {
 
+namespace {
 enum SaveKind : unsigned { SaveNothing = 0, SaveBmp = 1, SaveRaw = 2, SaveJpeg = 3 };
+}
 
-}  // namespace orv
-
-extern "C" ORV_API int orvSaveVideoFrameToFile(VideoFrame* frame, const char* basename, unsigned kind) {
-  if (!frame || !basename || basename[0] == '\0' || kind > orv::SaveJpeg) return ErrInvalidArgument;
-  try {
-    switch (kind) {
-      case orv::SaveBmp: return orv::SaveFrameBmp(frame, basename);
-      case orv::SaveRaw: return orv::SaveFrameRaw(frame, basename);
-      case orv::SaveJpeg: return orv::SaveFrameJpeg(frame, basename);
-      default: return 0;
-    }
-  } catch (...) {
-    return ErrNoMemory;  // the writers throw nothing but allocation failures
+// The writers throw nothing but allocation failures, which the export turns
+// into ErrNoMemory.
+int SaveFrameToFile(const VideoFrame* frame, const char* basename, unsigned kind) {
+  if (!frame || !basename || basename[0] == '\0' || kind > SaveJpeg) return ErrInvalidArgument;
+  switch (kind) {
+    case SaveBmp: return SaveFrameBmp(frame, basename);
+    case SaveRaw: return SaveFrameRaw(frame, basename);
+    case SaveJpeg: return SaveFrameJpeg(frame, basename);
+    default: return 0;
   }
 }
+
+}  // namespace orv

@@ -79,6 +79,29 @@ void Bidir(const uint8_t* a, ptrdiff_t stepA, const uint8_t* b, ptrdiff_t stepB,
   }
 }
 
+// The fixed-shape form that frame-picture B blocks use: the same rows, with
+// the shape's residual layout.
+template <int S, int CA, int CB>
+void BidirFixed(const uint8_t* a, const uint8_t* b, ptrdiff_t step, uint8_t* dst, const int16_t* res) {
+  constexpr orv::McFixedShapeInfo i = orv::kMcFixedShapeInfo[S];
+  Bidir<i.layout == orv::kMcChromaLayout ? 2 : 1, CA, CB>(a, step, b, step, dst, step, res, res + i.resBDelta,
+                                                          i.resRowStep, i.rows);
+}
+
+template <int S>
+void FillFixed(McKernelTable& t) {
+  t.bidirFixed[S][0][0] = BidirFixed<S, 0, 0>;
+  t.bidirFixed[S][1][0] = BidirFixed<S, 1, 0>;
+  t.bidirFixed[S][1][1] = BidirFixed<S, 1, 1>;
+  t.bidirFixed[S][2][0] = BidirFixed<S, 2, 0>;
+  t.bidirFixed[S][2][1] = BidirFixed<S, 2, 1>;
+  t.bidirFixed[S][2][2] = BidirFixed<S, 2, 2>;
+  t.bidirFixed[S][3][0] = BidirFixed<S, 3, 0>;
+  t.bidirFixed[S][3][1] = BidirFixed<S, 3, 1>;
+  t.bidirFixed[S][3][2] = BidirFixed<S, 3, 2>;
+  t.bidirFixed[S][3][3] = BidirFixed<S, 3, 3>;
+}
+
 template <int U>
 void Fill(McKernelTable& t, int layout) {
   t.bidir[layout][0][0] = Bidir<U, 0, 0>;
@@ -99,6 +122,10 @@ const McKernelTable& Table() {
     t.name = "two-stage";
     Fill<1>(t, orv::kMcLumaLayout);
     Fill<2>(t, orv::kMcChromaLayout);
+    FillFixed<orv::kMcLumaFrame>(t);
+    FillFixed<orv::kMcLumaFrameField>(t);
+    FillFixed<orv::kMcChroma420Frame>(t);
+    FillFixed<orv::kMcChroma420FrameField>(t);
     return t;
   }();
   return table;
@@ -343,13 +370,7 @@ void PutIntraPicture(orvtest::BitWriter& w) {
 
 std::vector<uint8_t> OutOfPictureStream() {
   orvtest::BitWriter w;
-  // Sequence header: 64 x 64, aspect 1, 25 Hz, and its extension (main
-  // profile, main level, interlaced, 4:2:0).
-  w.PutStartCode(0xB3).Put(64, 12).Put(64, 12).Put(1, 4).Put(3, 4).Put(2500, 18).Put(1, 1).Put(10, 10);
-  w.Put(0, 1).Put(0, 1).Put(0, 1);
-  w.PutStartCode(0xB5).Put(1, 4).Put(0x48, 8).Put(0, 1).Put(1, 2).Put(0, 2).Put(0, 2).Put(0, 12).Put(1, 1);
-  w.Put(0, 8).Put(0, 1).Put(0, 2).Put(0, 5);
-  w.PutStartCode(0xB8).Put(0, 1).Put(0, 5).Put(0, 6).Put(1, 1).Put(0, 6).Put(0, 6).Put(1, 1).Put(0, 1);
+  orvtest::PutMpeg2SequenceStart(w, 64, 64);
 
   PutIntraPicture(w);
   // P frame picture.
@@ -410,11 +431,7 @@ std::vector<uint8_t> OutOfPictureStream() {
 // keep it inside the picture): 40, 30, -32 and -40 samples across a row.
 std::vector<uint8_t> LongVectorStream() {
   orvtest::BitWriter w;
-  w.PutStartCode(0xB3).Put(64, 12).Put(64, 12).Put(1, 4).Put(3, 4).Put(2500, 18).Put(1, 1).Put(10, 10);
-  w.Put(0, 1).Put(0, 1).Put(0, 1);
-  w.PutStartCode(0xB5).Put(1, 4).Put(0x48, 8).Put(0, 1).Put(1, 2).Put(0, 2).Put(0, 2).Put(0, 12).Put(1, 1);
-  w.Put(0, 8).Put(0, 1).Put(0, 2).Put(0, 5);
-  w.PutStartCode(0xB8).Put(0, 1).Put(0, 5).Put(0, 6).Put(1, 1).Put(0, 6).Put(0, 6).Put(1, 1).Put(0, 1);
+  orvtest::PutMpeg2SequenceStart(w, 64, 64);
   PutIntraPicture(w);
   PutPictureHeader(w, 1, 2, 3);
   // Deltas from the predictor (half samples, r_size 8): 80, -20, -124, -16.

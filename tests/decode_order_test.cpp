@@ -10,10 +10,10 @@
 #include <map>
 #include <string>
 
-#include "file_source/file_source.h"
 #include "engine/decode_loop.h"
 #include "engine/video_stream.h"
 #include "orvvid.h"
+#include "support/navigation_session.h"
 #include "support/reference.h"
 #include "support/decode_run.h"
 #include "support/test_paths.h"
@@ -184,10 +184,9 @@ TEST(DecodeOrder, FrameTypesToProcess) {
 // frame, the last frame current after the end, and every call after the end
 // answers ErrNoFrame without a frame.
 TEST(DecodeOrder, CurrentFrameAndCallsAfterTheEnd) {
-  StreamSource* source = nullptr;
-  ASSERT_EQ(orv_tools::OpenFileSource(orvtest::ProjectData("sample.m1v").c_str(), &source), 0);
-  VideoStream* stream = nullptr;
-  ASSERT_GE(orvCreateVideoStream(&stream, source), 0);
+  orvtest::StreamSession session(orvtest::ProjectData("sample.m1v"));
+  ASSERT_TRUE(session.ok());
+  VideoStream* const stream = session.stream();
   VideoFrame* frame = reinterpret_cast<VideoFrame*>(1);
   EXPECT_EQ(orvGetVideoFrame(stream, &frame), ErrNothingDecoded);
   EXPECT_EQ(frame, nullptr);
@@ -219,8 +218,7 @@ TEST(DecodeOrder, CurrentFrameAndCallsAfterTheEnd) {
   VideoFrame* current = nullptr;
   EXPECT_EQ(orvGetVideoFrame(stream, &current), 0);
   EXPECT_EQ(current, last);
-  EXPECT_EQ(orvDestroyVideoStream(stream), 0);
-  orv_tools::CloseFileSource(source);
+  EXPECT_EQ(session.Close(), 0);
 }
 
 // Decoding to a display number: references and the target B picture only;
@@ -230,10 +228,9 @@ TEST(DecodeOrder, DecodeToFrame) {
   const std::string path = orvtest::ProjectData("sample.m2v");
   const StreamScan scan = orvtest::ScanStream(orvtest::ReadFileBytes(path));
   const std::vector<int> rank = scan.DisplayRanks();
-  StreamSource* source = nullptr;
-  ASSERT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
-  VideoStream* stream = nullptr;
-  ASSERT_GE(orvCreateVideoStream(&stream, source), 0);
+  orvtest::StreamSession session(path);
+  ASSERT_TRUE(session.ok());
+  VideoStream* const stream = session.stream();
   for (int target : {2, 3, 7, 8, 20}) {
     SCOPED_TRACE(target);
     stream->state = StreamStateDecoding;
@@ -250,8 +247,7 @@ TEST(DecodeOrder, DecodeToFrame) {
   EXPECT_EQ(stream->outputFrame->displayNumber, 20);
   EXPECT_EQ(orv::DecodeToFrame(stream, 1000), ErrNoFrame);
   stream->state = StreamStateIdle;
-  EXPECT_EQ(orvDestroyVideoStream(stream), 0);
-  orv_tools::CloseFileSource(source);
+  EXPECT_EQ(session.Close(), 0);
 }
 
 // orvdec decode --md5 gives byte-identical frames at 1, 2, 3 and 8 threads,
@@ -340,10 +336,9 @@ TEST(DecodeOrder, IndexBuiltOnTheFly) {
   const std::vector<int> rank = scan.DisplayRanks();
   for (bool streamOrder : {false, true}) {
     SCOPED_TRACE(streamOrder ? "stream order" : "display order");
-    StreamSource* source = nullptr;
-    ASSERT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
-    VideoStream* stream = nullptr;
-    ASSERT_GE(orvCreateVideoStream(&stream, source), 0);
+    orvtest::StreamSession session(path);
+    ASSERT_TRUE(session.ok());
+    VideoStream* const stream = session.stream();
     ASSERT_EQ(orvSetVideoSP_Prescan(stream, 1), 0);
     int result = 0;
     for (int calls = 0; calls < 1000 && result != ErrNoFrame; ++calls) {
@@ -366,8 +361,7 @@ TEST(DecodeOrder, IndexBuiltOnTheFly) {
       EXPECT_EQ(table.picturePos[e].words[1] + table.picturePos[e].words[2], uint32_t(scan.frames[intra[e]].offset));
     }
     EXPECT_EQ(table.seqHeaderPos[0].words[1] + table.seqHeaderPos[0].words[2], 0u);
-    EXPECT_EQ(orvDestroyVideoStream(stream), 0);
-    orv_tools::CloseFileSource(source);
+    EXPECT_EQ(session.Close(), 0);
   }
 }
 

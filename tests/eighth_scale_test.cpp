@@ -29,6 +29,7 @@
 #include "recon/eighth/block_layer.h"
 #include "recon/eighth/eighth_mc.h"
 #include "support/bit_writer.h"
+#include "support/reduced_world.h"
 
 namespace {
 
@@ -36,38 +37,12 @@ using orv::SliceContext;
 
 uint8_t Clamp(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// An eighth-size picture whose planes are exactly stride x rows bytes.
-struct Picture {
-  std::unique_ptr<VideoFrame> frame{new VideoFrame{}};
-  std::vector<uint8_t> luma, chroma;
-  Picture(int width, int height, int chromaFormat) {
-    const int cStride = chromaFormat == 3 ? 2 * width : width;
-    const int cRows = chromaFormat == 1 ? height / 2 : height;
-    luma.resize(size_t(width) * height);
-    chroma.resize(size_t(cStride) * cRows);
-    frame->chromaFormat = chromaFormat;
-    frame->luma = VideoPlane{width, height, width, int32_t(luma.size()), luma.data()};
-    frame->chroma = VideoPlane{cStride, cRows, cStride, int32_t(chroma.size()), chroma.data()};
-  }
-  void Fill(std::mt19937& rng) {
-    for (uint8_t& b : luma) b = uint8_t(rng());
-    for (uint8_t& b : chroma) b = uint8_t(rng());
-  }
-};
-
-struct World {
-  std::unique_ptr<VideoStream> stream{new VideoStream{}};
-  std::unique_ptr<SliceContext> ctx{new SliceContext{}};
-  Picture fwd, bwd, cur;
-  World(int w, int h, int chromaFormat) : fwd(w, h, chromaFormat), bwd(w, h, chromaFormat), cur(w, h, chromaFormat) {
-    ctx->stream = stream.get();
+// The eighth scale parses its own blocks: the stream carries scan tables and
+// matrices, and the residual is the macroblock's kept coefficients.
+struct World : orvtest::ReducedWorld {
+  World(int w, int h, int chromaFormat) : ReducedWorld(w, h, chromaFormat) {
     VideoStream& s = *stream;
     s.streamType = 2;
-    s.chromaFormat = chromaFormat;
-    s.blocksPerMacroblock = (1 << chromaFormat) + 4;
-    s.forwardReference = fwd.frame.get();
-    s.backwardReference = bwd.frame.get();
-    s.currentFrame = cur.frame.get();
     std::memcpy(s.scanTables, orv::ScanTables, sizeof orv::ScanTables);
     for (int i = 0; i < 64; ++i) {
       s.quantMatrices.intraQuantiserMatrix[i] = uint8_t(16 + i);
@@ -76,12 +51,6 @@ struct World {
       s.quantMatrices.chromaNonIntraQuantiserMatrix[i] = uint8_t(40 + i);
     }
     ctx->residual = &ctx->macroblock.coefficients[0][0];
-  }
-  void SetPicture(int structure, int codingType, bool secondField) {
-    stream->pictureStructure = structure;
-    stream->pictureCodingType = codingType;
-    stream->secondField = secondField ? 1 : 0;
-    ctx->fieldParity = uint8_t(structure == 3 ? 2 : structure - 1);
   }
   int16_t* Kept() { return &ctx->macroblock.coefficients[0][0]; }
 };
@@ -251,20 +220,7 @@ TEST(EighthBlockLayer, FieldPictureBlocksLandInTheirRows) {
 
 // --- Motion-compensation model ----------------------------------------------------
 
-struct ModelPlane {
-  const std::vector<uint8_t>* data;
-  int stride, rows, unit;
-  int At(int line, int byte) const {
-    line = std::clamp(line, 0, rows - 1);
-    if (unit == 1) {
-      byte = std::clamp(byte, 0, stride - 1);
-    } else {
-      const int pair = std::clamp(byte >= 0 ? byte / 2 : -((1 - byte) / 2), 0, stride / 2 - 1);
-      byte = 2 * pair + (byte & 1);
-    }
-    return (*data)[size_t(line) * stride + byte];
-  }
-};
+using orvtest::ModelPlane;
 
 struct Component {
   bool chroma;
@@ -326,7 +282,7 @@ void RunModel(const Scene& s, const ModelTerms& t, World& w, std::vector<uint8_t
   const VideoPlane& tp = k.chroma ? w.cur.frame->chroma : w.cur.frame->luma;
   const std::vector<uint8_t> before = out;
   auto plane = [&](Ref r) {
-    const Picture& p = r == kF ? w.fwd : r == kB ? w.bwd : w.cur;
+    const orvtest::ExactPicture& p = r == kF ? w.fwd : r == kB ? w.bwd : w.cur;
     const VideoPlane& vp = k.chroma ? p.frame->chroma : p.frame->luma;
     // The current picture is read as the model writes it.
     const std::vector<uint8_t>* d = r == kCur ? (liveCurrent ? &out : &before) : (k.chroma ? &p.chroma : &p.luma);

@@ -15,6 +15,7 @@
 #include "interface/entry_points.h"
 #include "orvvid.h"
 #include "platform/allocation.h"
+#include "support/navigation_session.h"
 #include "support/bit_writer.h"
 #include "support/picture_frames.h"
 #include "support/test_paths.h"
@@ -229,20 +230,11 @@ TEST(FrameBufferRing, FailedFrameCreationIsReportedAndLeavesNoRing) {
   }
 }
 
-// The exports over a real stream: open it, run `body`, close it.
-template <class Body>
-void WithStream(const std::string& path, Body&& body) {
-  StreamSource* source = nullptr;
-  ASSERT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0) << path;
-  VideoStream* stream = nullptr;
-  ASSERT_EQ(orvCreateVideoStream(&stream, source), 0);
-  body(stream);
-  EXPECT_EQ(orvDestroyVideoStream(stream), 0);
-  orv_tools::CloseFileSource(source);
-}
-
 TEST(FrameBufferExports, SizeSettersAndQueries) {
-  WithStream(orvtest::ProjectData("sample.m2v"), [](VideoStream* stream) {
+  {
+    orvtest::StreamSession session(orvtest::ProjectData("sample.m2v"));
+    ASSERT_TRUE(session.ok()) << orvtest::ProjectData("sample.m2v");
+    VideoStream* const stream = session.stream();
     int f = -1, b = -1;
     EXPECT_EQ(orvGetVideoFrameBufferSize(stream, &f, &b), ErrNoFrameBuffer);
     EXPECT_EQ(orvGetVideoFrameBufferUtilization(stream, &f, &b), ErrNoFrameBuffer);
@@ -267,20 +259,21 @@ TEST(FrameBufferExports, SizeSettersAndQueries) {
     }
     EXPECT_EQ(orvSetVideoFrameBufferSize(stream, 0, 0), 0);
     EXPECT_EQ(orvGetVideoFrameBufferSize(stream, &f, &b), ErrNoFrameBuffer);
-  });
+  }
 }
 
 // Every frame of a sequential decode, copied.
 std::vector<orvtest::FramePtr> DecodeAll(const std::string& path) {
   std::vector<orvtest::FramePtr> frames;
-  WithStream(path, [&](VideoStream* stream) {
-    VideoFrame* frame = nullptr;
-    while (orvGetNextVideoFrame(stream, &frame) == 0) {
-      VideoFrame* copy = nullptr;
-      EXPECT_EQ(orvDuplicateVideoFrame(frame, &copy), 0);
-      frames.emplace_back(copy);
-    }
-  });
+  orvtest::StreamSession session(path);
+  EXPECT_TRUE(session.ok()) << path;
+  if (!session.ok()) return frames;
+  VideoFrame* frame = nullptr;
+  while (orvGetNextVideoFrame(session.stream(), &frame) == 0) {
+    VideoFrame* copy = nullptr;
+    EXPECT_EQ(orvDuplicateVideoFrame(frame, &copy), 0);
+    frames.emplace_back(copy);
+  }
   return frames;
 }
 
@@ -294,7 +287,10 @@ TEST(FrameBufferExports, BufferedSteppingHandsOutTheSequentialFrames) {
   const std::string path = orvtest::ProjectData("sample.m2v");
   const std::vector<orvtest::FramePtr> sequential = DecodeAll(path);
   ASSERT_GE(sequential.size(), 5u);
-  WithStream(path, [&](VideoStream* stream) {
+  {
+    orvtest::StreamSession session(path);
+    ASSERT_TRUE(session.ok()) << path;
+    VideoStream* const stream = session.stream();
     ASSERT_EQ(orvSetVideoFrameBufferSize(stream, 2, 1), 0);
     int f = 0, b = 0;
     VideoFrame* frame = nullptr;
@@ -332,10 +328,13 @@ TEST(FrameBufferExports, BufferedSteppingHandsOutTheSequentialFrames) {
     EXPECT_EQ(result, ErrNoFrame);
     EXPECT_EQ(next, sequential.size());
     EXPECT_EQ(frame, nullptr);
-  });
+  }
   // New sizes free the ring while its slot 0 is the current frame: the
   // stream must not hand out the freed frame.
-  WithStream(path, [&](VideoStream* stream) {
+  {
+    orvtest::StreamSession session(path);
+    ASSERT_TRUE(session.ok()) << path;
+    VideoStream* const stream = session.stream();
     ASSERT_EQ(orvSetVideoFrameBufferSize(stream, 1, 1), 0);
     VideoFrame* frame = nullptr;
     ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0);
@@ -343,7 +342,7 @@ TEST(FrameBufferExports, BufferedSteppingHandsOutTheSequentialFrames) {
     EXPECT_NE(orvGetVideoFrame(stream, &frame), 0);
     ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0);
     EXPECT_GE(frame->displayNumber, 2);
-  });
+  }
 }
 
 }  // namespace
@@ -365,7 +364,10 @@ std::vector<int> StepToTheEnd(VideoStream* stream) {
 // A full ring rebuilt inside a step (a new reduce coefficient makes new
 // working frames) starts its fill afresh: no frame is handed out twice.
 TEST(FrameBufferRebuild, NumbersRiseStrictlyAfterARebuild) {
-  WithStream(orvtest::ProjectData("sample.m1v"), [](VideoStream* stream) {
+  {
+    orvtest::StreamSession session(orvtest::ProjectData("sample.m1v"));
+    ASSERT_TRUE(session.ok()) << orvtest::ProjectData("sample.m1v");
+    VideoStream* const stream = session.stream();
     ASSERT_EQ(orvSetVideoFrameBufferSize(stream, 2, 1), 0);
     VideoFrame* frame = nullptr;
     ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0);
@@ -377,7 +379,7 @@ TEST(FrameBufferRebuild, NumbersRiseStrictlyAfterARebuild) {
     for (size_t i = 1; i < numbers.size(); ++i) {
       EXPECT_GT(numbers[i], numbers[i - 1]) << "step " << i;
     }
-  });
+  }
 }
 
 // A tiny MPEG-1 stream whose sequences alternate between two picture sizes:

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "file_source/file_source.h"
 #include "orvvid.h"
 #include "output/writer_layout.h"
+#include "support/navigation_session.h"
 #include "support/decode_run.h"
 #include "support/reduced_reference.h"
 #include "support/reference.h"
@@ -150,10 +150,9 @@ size_t LentMismatches(const std::string& path, int mode, size_t* pictures) {
   Lender lender;
   lender.mode = mode;
   g_lender = &lender;
-  StreamSource* source = nullptr;
-  EXPECT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
-  VideoStream* stream = nullptr;
-  EXPECT_EQ(orvCreateVideoStream(&stream, source), 0);
+  orvtest::StreamSession session(path);
+  EXPECT_TRUE(session.ok()) << path;
+  VideoStream* const stream = session.stream();
   size_t mismatches = 0;
   *pictures = 0;
   if (stream != nullptr) {
@@ -188,11 +187,10 @@ size_t LentMismatches(const std::string& path, int mode, size_t* pictures) {
       }
       ++*pictures;
     }
-    orvDestroyVideoStream(stream);
+    session.Close();
     EXPECT_EQ(lender.givenBack.empty(), lender.filled.empty());
     EXPECT_EQ(lender.givenBack, std::vector<int>(lender.givenBack.size(), 0));
   }
-  orv_tools::CloseFileSource(source);
   g_lender = nullptr;
   return mismatches;
 }

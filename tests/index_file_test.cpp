@@ -12,29 +12,28 @@
 #include "engine/index_file.h"
 #include "engine/index_table.h"
 #include "engine/video_stream.h"
-#include "file_source/file_source.h"
 #include "orvvid.h"
 #include "platform/allocation.h"
+#include "support/navigation_session.h"
 #include "support/picture_frames.h"
 #include "support/test_paths.h"
 
 namespace {
 
 struct OpenStream {
-  StreamSource* source = nullptr;
-  VideoStream* stream = nullptr;
-  explicit OpenStream(const std::string& path) {
-    EXPECT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0) << path;
-    if (source != nullptr) {
-      EXPECT_EQ(orvCreateVideoStream(&stream, source), 0);
-    }
+  orvtest::StreamSession session;
+  StreamSource* const source;
+  VideoStream* const stream;
+  explicit OpenStream(const std::string& path)
+      : session(path), source(session.source()), stream(session.stream()) {
+    EXPECT_TRUE(session.ok()) << path;
   }
   ~OpenStream() {
     if (stream != nullptr) {
-      EXPECT_EQ(orvDestroyVideoStream(stream), 0);
+      EXPECT_EQ(session.Close(), 0);
     }
-    orv_tools::CloseFileSource(source);
   }
+
   // The source's answer for an 8-byte property, as two words.
   std::vector<uint8_t> PropertyBytes(int property) const {
     uint32_t words[2] = {0, 0};

@@ -15,8 +15,8 @@
 
 #include "engine/index_scan.h"
 #include "engine/video_stream.h"
-#include "file_source/file_source.h"
 #include "orvvid.h"
+#include "support/navigation_session.h"
 #include "support/picture_frames.h"
 #include "support/test_paths.h"
 
@@ -250,17 +250,6 @@ bool StartCodeAt(const std::vector<uint8_t>& bytes, const StreamPosition& p, uin
   return at + 4 <= bytes.size() && bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1 && bytes[at + 3] == code;
 }
 
-template <class Body>
-void WithStream(const std::string& path, Body&& body) {
-  StreamSource* source = nullptr;
-  ASSERT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0) << path;
-  VideoStream* stream = nullptr;
-  ASSERT_EQ(orvCreateVideoStream(&stream, source), 0);
-  body(stream);
-  EXPECT_EQ(orvDestroyVideoStream(stream), 0);
-  orv_tools::CloseFileSource(source);
-}
-
 class CorpusIndex : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusIndex, ScanAgreesWithTheInspector) {
@@ -270,7 +259,10 @@ TEST_P(CorpusIndex, ScanAgreesWithTheInspector) {
   const std::vector<uint8_t> bytes = orvtest::ReadFileBytes(path);
   bool byTref = false;
   const std::vector<ExpectedEntry> expected = ExpectedEntries(facts, &byTref);
-  WithStream(path, [&](VideoStream* stream) {
+  {
+    orvtest::StreamSession session(path);
+    ASSERT_TRUE(session.ok()) << path;
+    VideoStream* const stream = session.stream();
     EXPECT_EQ(orvIsVideoStreamIndexed(stream), ErrNotIndexed);
     ASSERT_EQ(orvCreateVideoIndexTable(stream), 0);
     EXPECT_EQ(orvIsVideoStreamIndexed(stream), 0);
@@ -299,7 +291,7 @@ TEST_P(CorpusIndex, ScanAgreesWithTheInspector) {
       }
     }
     EXPECT_EQ(t.maxEntrySpacing, spacing);
-  });
+  }
 }
 
 // Prescan builds the same table while the host steps to the end, times and
@@ -308,12 +300,18 @@ TEST_P(CorpusIndex, ScanAgreesWithTheInspector) {
 TEST_P(CorpusIndex, PrescanBuildsTheScanTable) {
   const std::string path = GetParam();
   orv::IndexTable scanned{};
-  WithStream(path, [&](VideoStream* stream) {
+  {
+    orvtest::StreamSession session(path);
+    ASSERT_TRUE(session.ok()) << path;
+    VideoStream* const stream = session.stream();
     ASSERT_EQ(orvCreateVideoIndexTable(stream), 0);
     scanned = stream->index;
     stream->index = orv::IndexTable{};  // this test owns the arrays now
-  });
-  WithStream(path, [&](VideoStream* stream) {
+  }
+  {
+    orvtest::StreamSession session(path);
+    ASSERT_TRUE(session.ok()) << path;
+    VideoStream* const stream = session.stream();
     ASSERT_EQ(orvSetVideoSP_Prescan(stream, 1), 0);
     int result = 0, calls = 0;
     do {
@@ -343,7 +341,7 @@ TEST_P(CorpusIndex, PrescanBuildsTheScanTable) {
       EXPECT_EQ(std::memcmp(&t.picturePos[i], &scanned.picturePos[i], sizeof(StreamPosition)), 0);
       EXPECT_EQ(std::memcmp(&t.gopPos[i], &scanned.gopPos[i], sizeof(StreamPosition)), 0);
     }
-  });
+  }
   orv::FreeIndexTable(&scanned);
 }
 
@@ -363,17 +361,23 @@ TEST(IndexBuild, DecodingContinuesWhereItStood) {
   const std::string path = orvtest::ProjectData("sample.m2v");
   std::vector<int> sequential;
   std::vector<std::vector<uint8_t>> lumas;
-  WithStream(path, [&](VideoStream* stream) {
+  {
+    orvtest::StreamSession session(path);
+    ASSERT_TRUE(session.ok()) << path;
+    VideoStream* const stream = session.stream();
     VideoFrame* frame = nullptr;
     while (orvGetNextVideoFrame(stream, &frame) == 0) {
       sequential.push_back(frame->displayNumber);
       lumas.emplace_back(frame->luma.data, frame->luma.data + frame->luma.size);
     }
-  });
+  }
   ASSERT_GE(sequential.size(), 6u);
   for (size_t before : {size_t(0), size_t(3)}) {
     SCOPED_TRACE(std::to_string(before) + " frames before the build");
-    WithStream(path, [&](VideoStream* stream) {
+    {
+      orvtest::StreamSession session(path);
+      ASSERT_TRUE(session.ok()) << path;
+      VideoStream* const stream = session.stream();
       VideoFrame* frame = nullptr;
       for (size_t i = 0; i < before; ++i) ASSERT_EQ(orvGetNextVideoFrame(stream, &frame), 0);
       ASSERT_EQ(orvCreateVideoIndexTable(stream), 0);
@@ -385,7 +389,7 @@ TEST(IndexBuild, DecodingContinuesWhereItStood) {
         ++next;
       }
       EXPECT_EQ(next, sequential.size());
-    });
+    }
   }
 }
 

@@ -59,14 +59,12 @@ struct LiveStream {
 };
 
 TEST(HandleChecks, TableCoversEveryEntryPoint) {
-  int plain = 0, aliases = 0, elsewhere = 0;
+  int plain = 0, aliases = 0;
 #define ORV_COUNT_PLAIN(...) ++plain;
-#define ORV_COUNT_ONE(...) ++elsewhere;
 #define ORV_COUNT_ALIAS(...) ++aliases;
   ORV_PLAIN_EXPORTS(ORV_COUNT_PLAIN)
-  ORV_EXPORTS_DEFINED_ELSEWHERE(ORV_COUNT_ONE)
   ORV_EXPORT_ALIASES(ORV_COUNT_ALIAS)
-  EXPECT_EQ(int(AllStreamExports().size()) + plain + elsewhere, 82);
+  EXPECT_EQ(int(AllStreamExports().size()) + plain, 82);
   EXPECT_EQ(aliases, 2);
   // Two names, one entry point.
   EXPECT_EQ(LinkedAddress(reinterpret_cast<void*>(&orvGetVideoFrameBin)),

@@ -2,6 +2,7 @@
 // complaint and that come back within the quantisation error of the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -217,6 +218,51 @@ TEST(JpegEncoder, RefusesUnknownChromaFormat) {
   }
   EXPECT_FALSE(orvtest::FileExists(dir.path + "/x.jpg"));
   EXPECT_FALSE(orvtest::FileExists(dir.path + "/x.bmp"));
+}
+
+// A flat frame, luma 160 and chroma 128, written bit for bit from the Annex K
+// codes: the first luma block's DC is 8 x 32 / 8 = 32 (size 6 '1110', then
+// '100000'), every later block repeats its component's DC (size 0), and
+// every block ends at once (luma EOB '1010', chroma '00'). The minimum coded
+// units cover the padded grid: 2 x 2 luma blocks in 4:2:0, 2 x 1 in 4:2:2,
+// 1 in 4:4:4, each followed by one Cb and one Cr block; the last byte is
+// filled with 1-bits. A wrong count of units or blocks, a DC predictor not
+// kept per component, or a bad code changes the bytes.
+TEST(JpegEncoder, FlatFrameIsCodedBitForBit) {
+  struct Case {
+    int width, height, chromaFormat, unitsAcross, unitsDown, lumaBlocks;
+  };
+  for (const Case& c : {Case{37, 21, 1, 3, 2, 4}, Case{37, 21, 2, 3, 3, 2}, Case{37, 21, 3, 5, 3, 1},
+                        Case{16, 16, 1, 1, 1, 4}}) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " chroma format " << c.chromaFormat);
+    const orvtest::FramePtr f = orvtest::MakeSyntheticFrame(c.width, c.height, c.chromaFormat, 1);
+    std::fill(f->luma.data, f->luma.data + f->luma.size, uint8_t(160));
+    std::fill(f->chroma.data, f->chroma.data + f->chroma.size, uint8_t(128));
+    orvtest::TempDir dir;
+    const std::string file = SaveJpeg(f.get(), dir.path + "/flat");
+    const std::vector<uint8_t> bytes = orvtest::ReadFileBytes(file);
+
+    std::string bits;
+    for (int unit = 0; unit < c.unitsAcross * c.unitsDown; ++unit) {
+      for (int b = 0; b < c.lumaBlocks; ++b) bits += (unit == 0 && b == 0 ? "1110100000" : "00") + std::string("1010");
+      bits += "00000000";  // Cb, Cr: DC size 0 '00', EOB '00'
+    }
+    while (bits.size() % 8 != 0) bits += '1';
+    std::vector<uint8_t> scan;
+    for (size_t i = 0; i < bits.size(); i += 8) {
+      scan.push_back(uint8_t(std::stoi(bits.substr(i, 8), nullptr, 2)));
+      if (scan.back() == 0xFF) scan.push_back(0x00);
+    }
+
+    // The scan follows the 14-byte SOS segment and ends at EOI.
+    size_t sos = 0;
+    while (sos + 1 < bytes.size() && !(bytes[sos] == 0xFF && bytes[sos + 1] == 0xDA)) ++sos;
+    ASSERT_LT(sos + 14, bytes.size());
+    ASSERT_GE(bytes.size(), sos + 14 + 2);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + ptrdiff_t(sos + 14), bytes.end() - 2), scan);
+    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF);
+    EXPECT_EQ(bytes[bytes.size() - 1], 0xD9);
+  }
 }
 
 }  // namespace

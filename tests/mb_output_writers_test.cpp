@@ -16,9 +16,11 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "file_source/file_source.h"
 #include "orvvid.h"
+#include "output/writer_eighth.h"
 #include "output/writer_layout.h"
+#include "output/writer_quarter.h"
+#include "support/navigation_session.h"
 #include "support/lent_output.h"
 #include "support/picture_frames.h"
 #include "support/test_paths.h"
@@ -276,36 +278,53 @@ TEST(MbOutputWriters, SingleMacroblockTouchesOnlyItsArea) {
 }
 
 TEST(MbOutputWriters, SlotTable) {
-  // Full-scale slots hold the named writers, both of a pair the same one;
-  // so do the half-scale slots.
-  const OutputWriterFn named[4][6] = {
-      {orv::WriteMbYuy2Frame420_Full, orv::WriteMbYuy2Frame422_Full, orv::WriteMbYuy2Frame444_Full,
-       orv::WriteMbYuy2Field420_Full, orv::WriteMbYuy2Field422_Full, orv::WriteMbYuy2Field444_Full},
-      {orv::WriteMbUyvyFrame420_Full, orv::WriteMbUyvyFrame422_Full, orv::WriteMbUyvyFrame444_Full,
-       orv::WriteMbUyvyField420_Full, orv::WriteMbUyvyField422_Full, orv::WriteMbUyvyField444_Full},
-      {orv::WriteMbYv12Frame420_Full, orv::WriteMbYv12Frame422_Full, orv::WriteMbYv12Frame444_Full,
-       orv::WriteMbYv12Field420_Full, orv::WriteMbYv12Field422_Full, orv::WriteMbYv12Field444_Full},
-      {orv::WriteMbYvu9Frame420_Full, orv::WriteMbYvu9Frame422_Full, orv::WriteMbYvu9Frame444_Full,
-       orv::WriteMbYvu9Field420_Full, orv::WriteMbYvu9Field422_Full, orv::WriteMbYvu9Field444_Full}};
-  const OutputWriterFn namedHalf[4][6] = {
-      {orv::WriteMbYuy2Frame420_Half, orv::WriteMbYuy2Frame422_Half, orv::WriteMbYuy2Frame444_Half,
-       orv::WriteMbYuy2Field420_Half, orv::WriteMbYuy2Field422_Half, orv::WriteMbYuy2Field444_Half},
-      {orv::WriteMbUyvyFrame420_Half, orv::WriteMbUyvyFrame422_Half, orv::WriteMbUyvyFrame444_Half,
-       orv::WriteMbUyvyField420_Half, orv::WriteMbUyvyField422_Half, orv::WriteMbUyvyField444_Half},
-      {orv::WriteMbYv12Frame420_Half, orv::WriteMbYv12Frame422_Half, orv::WriteMbYv12Frame444_Half,
-       orv::WriteMbYv12Field420_Half, orv::WriteMbYv12Field422_Half, orv::WriteMbYv12Field444_Half},
-      {orv::WriteMbYvu9Frame420_Half, orv::WriteMbYvu9Frame422_Half, orv::WriteMbYvu9Frame444_Half,
-       orv::WriteMbYvu9Field420_Half, orv::WriteMbYvu9Field422_Half, orv::WriteMbYvu9Field444_Half}};
+  // Every slot holds the writer named for its mode, scale and layout, both of
+  // a pair the same one (the eighth scale's UYVY 4:4:4 slots the 4:2:2
+  // writers, which take the first chroma pair); the portable twin table
+  // fills every slot too.
+  const OutputWriterFn named[4][4][6] = {  // [scale][mode][layout]
+      {
+        {orv::WriteMbYuy2Frame420_Full, orv::WriteMbYuy2Frame422_Full, orv::WriteMbYuy2Frame444_Full,
+         orv::WriteMbYuy2Field420_Full, orv::WriteMbYuy2Field422_Full, orv::WriteMbYuy2Field444_Full},
+        {orv::WriteMbUyvyFrame420_Full, orv::WriteMbUyvyFrame422_Full, orv::WriteMbUyvyFrame444_Full,
+         orv::WriteMbUyvyField420_Full, orv::WriteMbUyvyField422_Full, orv::WriteMbUyvyField444_Full},
+        {orv::WriteMbYv12Frame420_Full, orv::WriteMbYv12Frame422_Full, orv::WriteMbYv12Frame444_Full,
+         orv::WriteMbYv12Field420_Full, orv::WriteMbYv12Field422_Full, orv::WriteMbYv12Field444_Full},
+        {orv::WriteMbYvu9Frame420_Full, orv::WriteMbYvu9Frame422_Full, orv::WriteMbYvu9Frame444_Full,
+         orv::WriteMbYvu9Field420_Full, orv::WriteMbYvu9Field422_Full, orv::WriteMbYvu9Field444_Full}},
+      {
+        {orv::WriteMbYuy2Frame420_Half, orv::WriteMbYuy2Frame422_Half, orv::WriteMbYuy2Frame444_Half,
+         orv::WriteMbYuy2Field420_Half, orv::WriteMbYuy2Field422_Half, orv::WriteMbYuy2Field444_Half},
+        {orv::WriteMbUyvyFrame420_Half, orv::WriteMbUyvyFrame422_Half, orv::WriteMbUyvyFrame444_Half,
+         orv::WriteMbUyvyField420_Half, orv::WriteMbUyvyField422_Half, orv::WriteMbUyvyField444_Half},
+        {orv::WriteMbYv12Frame420_Half, orv::WriteMbYv12Frame422_Half, orv::WriteMbYv12Frame444_Half,
+         orv::WriteMbYv12Field420_Half, orv::WriteMbYv12Field422_Half, orv::WriteMbYv12Field444_Half},
+        {orv::WriteMbYvu9Frame420_Half, orv::WriteMbYvu9Frame422_Half, orv::WriteMbYvu9Frame444_Half,
+         orv::WriteMbYvu9Field420_Half, orv::WriteMbYvu9Field422_Half, orv::WriteMbYvu9Field444_Half}},
+      {
+        {orv::WriteMbYuy2Frame420_Quarter, orv::WriteMbYuy2Frame422_Quarter, orv::WriteMbYuy2Frame444_Quarter,
+         orv::WriteMbYuy2Field420_Quarter, orv::WriteMbYuy2Field422_Quarter, orv::WriteMbYuy2Field444_Quarter},
+        {orv::WriteMbUyvyFrame420_Quarter, orv::WriteMbUyvyFrame422_Quarter, orv::WriteMbUyvyFrame444_Quarter,
+         orv::WriteMbUyvyField420_Quarter, orv::WriteMbUyvyField422_Quarter, orv::WriteMbUyvyField444_Quarter},
+        {orv::WriteMbYv12Frame420_Quarter, orv::WriteMbYv12Frame422_Quarter, orv::WriteMbYv12Frame444_Quarter,
+         orv::WriteMbYv12Field420_Quarter, orv::WriteMbYv12Field422_Quarter, orv::WriteMbYv12Field444_Quarter},
+        {orv::WriteMbYvu9Frame420_Quarter, orv::WriteMbYvu9Frame422_Quarter, orv::WriteMbYvu9Frame444_Quarter,
+         orv::WriteMbYvu9Field420_Quarter, orv::WriteMbYvu9Field422_Quarter, orv::WriteMbYvu9Field444_Quarter}},
+      {
+        {orv::WriteMbYuy2Frame420_Eighth, orv::WriteMbYuy2Frame422_Eighth, orv::WriteMbYuy2Frame444_Eighth,
+         orv::WriteMbYuy2Field420_Eighth, orv::WriteMbYuy2Field422_Eighth, orv::WriteMbYuy2Field444_Eighth},
+        {orv::WriteMbUyvyFrame420_Eighth, orv::WriteMbUyvyFrame422_Eighth, orv::WriteMbUyvyFrame422_Eighth,
+         orv::WriteMbUyvyField420_Eighth, orv::WriteMbUyvyField422_Eighth, orv::WriteMbUyvyField422_Eighth},
+        {orv::WriteMbYv12Frame420_Eighth, orv::WriteMbYv12Frame422_Eighth, orv::WriteMbYv12Frame444_Eighth,
+         orv::WriteMbYv12Field420_Eighth, orv::WriteMbYv12Field422_Eighth, orv::WriteMbYv12Field444_Eighth},
+        {orv::WriteMbYvu9Frame420_Eighth, orv::WriteMbYvu9Frame422_Eighth, orv::WriteMbYvu9Frame444_Eighth,
+         orv::WriteMbYvu9Field420_Eighth, orv::WriteMbYvu9Field422_Eighth, orv::WriteMbYvu9Field444_Eighth}}};
   for (int mode = 0; mode < 4; ++mode)
     for (int scale = 0; scale < 4; ++scale)
       for (int layout = 0; layout < 6; ++layout)
         for (int b = 0; b < 2; ++b) {
           const int slot = orv::MbOutputWriterSlot(mode, scale, layout, b);
-          if (scale >= 2) {  // the quarter and eighth scales keep the pair rule, built or not
-            EXPECT_EQ(orv::MbOutputWriters[slot], orv::MbOutputWriters[slot & ~1]) << slot;
-            continue;
-          }
-          EXPECT_EQ(orv::MbOutputWriters[slot], scale == 0 ? named[mode][layout] : namedHalf[mode][layout]) << slot;
+          EXPECT_EQ(orv::MbOutputWriters[slot], named[scale][mode][layout]) << slot;
           EXPECT_NE(orv::MbOutputWritersPortable[slot], nullptr) << slot;
         }
   EXPECT_EQ(orv::MbOutputWriterSlot(1, 0, 5, 1), 48 + 11);
@@ -351,10 +370,9 @@ struct DecodeRun {
 DecodeRun DecodeLending(const std::string& path, int mode, int threads, bool fieldPictures, bool sameSampling) {
   DecodeRun run;
   LendingHost host(mode, kGuard);
-  StreamSource* source = nullptr;
-  EXPECT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
-  VideoStream* stream = nullptr;
-  EXPECT_EQ(orvCreateVideoStream(&stream, source), 0);
+  orvtest::StreamSession session(path);
+  EXPECT_TRUE(session.ok()) << path;
+  VideoStream* const stream = session.stream();
   if (stream == nullptr) return run;
   host.stream = stream;
   EXPECT_EQ(orvSetVideoSP_Threads(stream, threads), 0);
@@ -374,8 +392,7 @@ DecodeRun DecodeLending(const std::string& path, int mode, int threads, bool fie
     }
     run.handed.push_back(std::move(h));
   }
-  orvDestroyVideoStream(stream);
-  orv_tools::CloseFileSource(source);
+  session.Close();
   run.filled = std::move(host.filled);
   run.lent = host.lentPictures;
   run.unlent = host.unlent;

@@ -35,6 +35,7 @@
 #include "recon/quarter/quarter_mc_kernels.h"
 #include "recon/quarter/quarter_mc_kernels_sse2.h"
 #include "support/reduced_idct_twins.h"
+#include "support/reduced_world.h"
 
 namespace {
 
@@ -232,45 +233,9 @@ TEST(QuarterIdct, DefinedExamples) {
 
 // --- Pictures and contexts ---------------------------------------------------
 
-// A quarter-size picture whose planes are exactly stride x rows bytes.
-struct Picture {
-  std::unique_ptr<VideoFrame> frame{new VideoFrame{}};
-  std::vector<uint8_t> luma, chroma;
-  Picture(int width, int height, int chromaFormat) {
-    const int cStride = chromaFormat == 3 ? 2 * width : width;
-    const int cRows = chromaFormat == 1 ? height / 2 : height;
-    luma.resize(size_t(width) * height);
-    chroma.resize(size_t(cStride) * cRows);
-    VideoFrame& f = *frame;
-    f.chromaFormat = chromaFormat;
-    f.luma = VideoPlane{width, height, width, int32_t(luma.size()), luma.data()};
-    f.chroma = VideoPlane{cStride, cRows, cStride, int32_t(chroma.size()), chroma.data()};
-  }
-  void Fill(std::mt19937& rng) {
-    for (uint8_t& b : luma) b = uint8_t(rng());
-    for (uint8_t& b : chroma) b = uint8_t(rng());
-  }
-};
-
-struct World {
-  std::unique_ptr<VideoStream> stream{new VideoStream{}};
-  std::unique_ptr<SliceContext> ctx{new SliceContext{}};
-  Picture fwd, bwd, cur;
-  World(int w, int h, int chromaFormat) : fwd(w, h, chromaFormat), bwd(w, h, chromaFormat), cur(w, h, chromaFormat) {
-    ctx->stream = stream.get();
-    stream->chromaFormat = chromaFormat;
-    stream->blocksPerMacroblock = (1 << chromaFormat) + 4;
-    stream->forwardReference = fwd.frame.get();
-    stream->backwardReference = bwd.frame.get();
-    stream->currentFrame = cur.frame.get();
-    ctx->residual = ctx->reducedResidual;
-  }
-  void SetPicture(int structure, int codingType, bool secondField) {
-    stream->pictureStructure = structure;
-    stream->pictureCodingType = codingType;
-    stream->secondField = secondField ? 1 : 0;
-    ctx->fieldParity = uint8_t(structure == 3 ? 2 : structure - 1);
-  }
+// The quarter scale's residual is the reduced one.
+struct World : orvtest::ReducedWorld {
+  World(int w, int h, int chromaFormat) : ReducedWorld(w, h, chromaFormat) { ctx->residual = ctx->reducedResidual; }
 };
 
 // --- Block drivers -------------------------------------------------------------
@@ -368,6 +333,58 @@ TEST(QuarterBlockDrivers, InterResidualPlacesBlocksInReducedRowOrder) {
   }
 }
 
+// The low-frequency flag of a block chooses the kernel that reads only the
+// block's low frequencies: with the flag set a block holding a high
+// coefficient as well gives what the low coefficients alone give, with it
+// clear the high coefficient counts. Both drivers, every block of a 4:2:0
+// macroblock.
+TEST(QuarterBlockDrivers, LowFrequencyFlagChoosesTheKernel) {
+  struct Run {
+    std::vector<int16_t> residual;
+    std::vector<uint8_t> luma, chroma;
+  };
+  auto run = [](bool high, uint32_t lowMask) {
+    World w(16, 16, 1);
+    w.SetPicture(3, 2, false);
+    w.stream->blockOrderTable = orv::BlockOrderRow(3, 1);
+    MacroblockRecord& mb = w.ctx->macroblock;
+    std::memset(mb.coefficients, 0, sizeof mb.coefficients);
+    for (int k = 0; k < 6; ++k) {
+      mb.coefficients[k][0] = int16_t(600 + 40 * k);
+      mb.coefficients[k][1] = int16_t(-300);
+      mb.coefficients[k][8] = int16_t(200);
+      if (high) mb.coefficients[k][63] = int16_t(1500);
+    }
+    mb.codedBlockMask = 0xFC000000u;
+    mb.lowFrequencyMask = lowMask;
+    orv::ComputeInterResidual_Quarter(w.ctx.get());
+    orv::ReconstructIntraMb_Quarter(w.ctx.get());
+    return Run{std::vector<int16_t>(w.ctx->reducedResidual, w.ctx->reducedResidual + 24), w.cur.luma, w.cur.chroma};
+  };
+  const Run low = run(false, 0);
+  const Run flagged = run(true, 0xFC000000u);
+  EXPECT_EQ(flagged.residual, low.residual);
+  EXPECT_EQ(flagged.luma, low.luma);
+  EXPECT_EQ(flagged.chroma, low.chroma);
+  const Run unflagged = run(true, 0);
+  EXPECT_NE(unflagged.residual, low.residual);
+  EXPECT_NE(unflagged.luma, low.luma);
+  // One block flagged: some residual values (its own) follow the low
+  // coefficients, the others (the other blocks') the whole blocks.
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    const Run one = run(true, 0x80000000u >> k);
+    int same = 0, differ = 0;
+    for (int i = 0; i < 24; ++i) {
+      const size_t j = size_t(i);
+      same += one.residual[j] == low.residual[j] && one.residual[j] != unflagged.residual[j];
+      differ += one.residual[j] == unflagged.residual[j] && one.residual[j] != low.residual[j];
+    }
+    EXPECT_GT(same, 0);
+    EXPECT_GT(differ, 0);
+  }
+}
+
 TEST(QuarterBlockDrivers, CallbackPathReconstructsFromTheReportedCoefficients) {
   // With a callback the reporting parser leaves true coefficients in the
   // event record and nothing in the macroblock's area; both drivers must use
@@ -398,31 +415,7 @@ const int32_t kBottom[16][4] = {{0, 8, 0, 0}, {3, 4, 1, 0}, {6, 0, 2, 0}, {3, 3,
                                 {4, 0, 4, 0}, {2, 2, 2, 2}, {0, 4, 0, 4}, {1, 2, 3, 2}, {2, 0, 6, 0}, {1, 1, 3, 3},
                                 {0, 2, 0, 6}, {0, 1, 4, 3}, {0, 0, 8, 0}, {0, 0, 4, 4}};
 
-// A plane read with every coordinate clamped to it (the edge extension);
-// in field mode rows stay in the field of the first row.
-struct ModelPlane {
-  const std::vector<uint8_t>* data;
-  int stride, rows, unit;
-  int At(int line, int byte, bool field = false, int fieldLine0 = 0) const {
-    if (field) {
-      const int parity = fieldLine0 & 1;
-      const int sub = (rows - parity + 1) / 2;
-      int y = (line - parity) / 2;
-      if (line - parity < 0) y = -((parity - line + 1) / 2);
-      y = std::clamp(y, 0, sub - 1);
-      line = 2 * y + parity;
-    } else {
-      line = std::clamp(line, 0, rows - 1);
-    }
-    if (unit == 1) {
-      byte = std::clamp(byte, 0, stride - 1);
-    } else {
-      const int pair = std::clamp(byte >= 0 ? byte / 2 : -((1 - byte) / 2), 0, stride / 2 - 1);
-      byte = 2 * pair + (byte & 1);
-    }
-    return (*data)[size_t(line) * stride + byte];
-  }
-};
+using orvtest::ModelPlane;
 
 enum Op { kPut, kAcc, kAvg };
 enum Ref { kF, kB, kCur, kOppositeDual, kForwardRule };
@@ -490,7 +483,7 @@ void RunModel(const Scene& s, const std::vector<ModelPass>& passes, const World&
   const Component& k = *s.comp;
   const int unit = k.chroma ? 2 : 1, comps = k.chroma ? 2 : 1;
   for (const ModelPass& p : passes) {
-    const Picture& pic = p.ref == kF ? w.fwd : p.ref == kB ? w.bwd : w.cur;
+    const orvtest::ExactPicture& pic = p.ref == kF ? w.fwd : p.ref == kB ? w.bwd : w.cur;
     const VideoPlane& vp = k.chroma ? pic.frame->chroma : pic.frame->luma;
     // The current picture is read as it stands before the pass (the model
     // never predicts a macroblock from its own rows).

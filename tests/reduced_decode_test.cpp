@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -38,10 +39,17 @@
 #include "output/writer_eighth.h"
 #include "output/writer_layout.h"
 #include "output/writer_quarter.h"
+#include "recon/eighth/eighth_mc.h"
 #include "recon/eighth/predict_handlers.h"
+#include "recon/half/chroma_mc.h"
+#include "recon/half/luma_mc.h"
+#include "recon/half/predict_handlers.h"
+#include "recon/full/predict_handlers.h"
+#include "recon/mb_reconstructors.h"
 #include "recon/quarter/predict_handlers.h"
 #include "support/decode_run.h"
 #include "support/lent_output.h"
+#include "support/navigation_session.h"
 #include "support/picture_frames.h"
 #include "support/reference.h"
 #include "support/test_paths.h"
@@ -279,6 +287,12 @@ struct BHandlers {
 // terms are equal, so one rounding of their sum gives the one term.
 TEST(ReducedPredictionHandlers, BidirectionalFromEqualReferencesIsTheForwardPrediction) {
   const BHandlers cases[] = {
+      {2, 1, false, orv::PredictMbB420FrameFwd_Half, orv::PredictMbB420FrameBidir_Half},
+      {2, 2, false, orv::PredictMbB422FrameFwd_Half, orv::PredictMbB422FrameBidir_Half},
+      {2, 3, false, orv::PredictMbB444FrameFwd_Half, orv::PredictMbB444FrameBidir_Half},
+      {2, 1, true, orv::PredictMbB420FieldFwd_Half, orv::PredictMbB420FieldBidir_Half},
+      {2, 2, true, orv::PredictMbB422FieldFwd_Half, orv::PredictMbB422FieldBidir_Half},
+      {2, 3, true, orv::PredictMbB444FieldFwd_Half, orv::PredictMbB444FieldBidir_Half},
       {4, 1, false, orv::PredictMbB420FrameFwd_Quarter, orv::PredictMbB420FrameBidir_Quarter},
       {4, 2, false, orv::PredictMbB422FrameFwd_Quarter, orv::PredictMbB422FrameBidir_Quarter},
       {4, 3, false, orv::PredictMbB444FrameFwd_Quarter, orv::PredictMbB444FrameBidir_Quarter},
@@ -342,7 +356,8 @@ TEST(ReducedPredictionHandlers, FullPelVectorsAreDoubledBeforeTheSplit) {
     int reduce;
     Handler p, b;
   };
-  const Case cases[] = {{4, orv::PredictMbP420Frame_Quarter, orv::PredictMbB420FrameFwd_Quarter},
+  const Case cases[] = {{2, orv::PredictMbP420Frame_Half, orv::PredictMbB420FrameFwd_Half},
+                        {4, orv::PredictMbP420Frame_Quarter, orv::PredictMbB420FrameFwd_Quarter},
                         {8, orv::PredictMbP420Frame_Eighth, orv::PredictMbB420FrameFwd_Eighth}};
   for (const Case& k : cases) {
     for (Handler handler : {k.p, k.b}) {
@@ -360,6 +375,518 @@ TEST(ReducedPredictionHandlers, FullPelVectorsAreDoubledBeforeTheSplit) {
         handler(halfPel.c());
         EXPECT_TRUE(fullPel.Planes(2) == halfPel.Planes(2));
       }
+    }
+  }
+}
+
+// --- Half-scale handlers against the entry-point calls the rules give -----------------------
+
+// The half-scale motion-compensation entry points of one kind, luma and
+// chroma by format; a kind takes one prediction or a list of them.
+using OneFn = void (*)(orv::SliceContext*, int32_t, int32_t, const int32_t*);
+using ListFn = void (*)(orv::SliceContext*, const int32_t*, int32_t, const int32_t*);
+struct HalfEntry {
+  OneFn lumaOne = nullptr;
+  OneFn chromaOne[3] = {};
+  ListFn lumaList = nullptr;
+  ListFn chromaList[3] = {};
+};
+#define ORV_HALF_ONE(K)                                                                                     \
+  HalfEntry {                                                                                               \
+    orv::PredictLuma##K##_Half,                                                                             \
+        {orv::PredictChroma420##K##_Half, orv::PredictChroma422##K##_Half, orv::PredictChroma444##K##_Half}, \
+        nullptr, {}                                                                                         \
+  }
+#define ORV_HALF_LIST(K)                                                                                    \
+  HalfEntry {                                                                                               \
+    nullptr, {}, orv::PredictLuma##K##_Half,                                                                \
+        {orv::PredictChroma420##K##_Half, orv::PredictChroma422##K##_Half, orv::PredictChroma444##K##_Half} \
+  }
+
+// A prediction in half samples (field vectors: vertical in half rows of one
+// field), luma and chroma.
+struct Term {
+  int64_t x, y, cx, cy;
+};
+
+// Chroma takes v / 2 (toward zero) horizontally in 4:2:0 and 4:2:2 and
+// vertically in 4:2:0.
+Term WithChromaOf(int format, int64_t x, int64_t y) {
+  return {x, y, format == 3 ? x : x / 2, format == 1 ? y / 2 : y};
+}
+
+// The calls one handler call must make, from the rules: the vectors of every
+// motion type and direction, the dual-prime derivation, MPEG-1 full-pel
+// vectors, and the second P field's current-frame rule.
+struct Expected {
+  const HalfEntry* entry = nullptr;  // nullptr: nothing predicted
+  bool fieldVectors = false;
+  std::vector<Term> terms;
+};
+
+// dir: 1 forward, 2 backward, 3 both (P pictures: 1).
+Expected RulesFor(const Picture& p, int dir) {
+  static const HalfEntry kFieldFwd = ORV_HALF_ONE(FieldFwd), kFieldBwd = ORV_HALF_ONE(FieldBwd),
+                         kFieldCur = ORV_HALF_ONE(FieldFromCurrentFrame), kFieldBi = ORV_HALF_LIST(FieldBidir),
+                         k16Fwd = ORV_HALF_LIST(Field16x8Fwd), k16Bwd = ORV_HALF_LIST(Field16x8Bwd),
+                         k16Bi = ORV_HALF_LIST(Field16x8Bidir), kFieldDp = ORV_HALF_LIST(FieldDualPrime),
+                         kFrameFwd = ORV_HALF_ONE(FrameFwd), kFrameBwd = ORV_HALF_ONE(FrameBwd),
+                         kFrameBi = ORV_HALF_LIST(FrameBidir), kFfFwd = ORV_HALF_LIST(FrameFieldFwd),
+                         kFfBwd = ORV_HALF_LIST(FrameFieldBwd), kFfBi = ORV_HALF_LIST(FrameFieldBidir),
+                         kFrameDp = ORV_HALF_LIST(FrameDualPrime);
+  const VideoStream& s = *p.stream;
+  const orv::SliceContext& c = *p.context;
+  const MacroblockRecord& mb = c.macroblock;
+  const int f = s.chromaFormat;
+  const bool frame = s.pictureStructure == 3, b = s.pictureCodingType == 3;
+  auto vec = [&](int r, int d) { return WithChromaOf(f, c.pmv[r][d][0], c.pmv[r][d][1]); };
+  auto fieldOfFrame = [&](int r, int d) { return WithChromaOf(f, c.pmv[r][d][0], c.pmv[r][d][1] >> 1); };
+  auto fullPel = [&](int d) {
+    const int flag = d == 0 ? s.fullPelForwardVector : s.fullPelBackwardVector;
+    return f == 1 && flag ? WithChromaOf(f, 2 * c.pmv[0][d][0], 2 * c.pmv[0][d][1]) : vec(0, d);
+  };
+  // Dual prime: the opposite-parity vector is the vector scaled by m, halved
+  // rounding up from zero, moved a row by e, plus the differential.
+  auto dualPrime = [&](int64_t x, int64_t y, int m, int e) {
+    return WithChromaOf(f, ((x * m + (x > 0)) >> 1) + mb.dmvector[0], ((y * m + (y > 0)) >> 1) + e + mb.dmvector[1]);
+  };
+  auto pick = [&](const HalfEntry& fwd, const HalfEntry& bwd, const HalfEntry& bi) {
+    return dir == 1 ? &fwd : dir == 2 ? &bwd : &bi;
+  };
+  Expected e;
+  if (frame) {
+    const int type = mb.frameMotionType;
+    if (type == 2) {
+      e.entry = pick(kFrameFwd, kFrameBwd, kFrameBi);
+      for (int d = 0; d < 2; ++d)
+        if (dir & (1 << d)) e.terms.push_back(fullPel(d));
+    } else if (type == 1) {
+      e.entry = pick(kFfFwd, kFfBwd, kFfBi);
+      e.fieldVectors = true;
+      for (int r = 0; r < 2; ++r)
+        for (int d = 0; d < 2; ++d)
+          if (dir & (1 << d)) e.terms.push_back(fieldOfFrame(r, d));
+    } else if (type == 3 && !b) {
+      e.entry = &kFrameDp;
+      e.fieldVectors = true;
+      const Term same = fieldOfFrame(0, 0);
+      const bool tff = s.topFieldFirst != 0;
+      e.terms = {same, dualPrime(same.x, same.y, tff ? 1 : 3, -1), same, dualPrime(same.x, same.y, tff ? 3 : 1, 1)};
+    }
+    return e;
+  }
+  e.fieldVectors = true;
+  const int type = mb.fieldMotionType;
+  if (!b && type == 1) {
+    const bool fromCurrent = s.secondField != 0 && mb.motionVerticalFieldSelect[0][0] != s.pictureStructure - 1;
+    e.entry = fromCurrent ? &kFieldCur : &kFieldFwd;
+    e.terms = {vec(0, 0)};
+  } else if (!b && type == 2) {
+    e.entry = &k16Fwd;
+    e.terms = {vec(0, 0), vec(1, 0)};
+  } else if (!b && type == 3) {
+    e.entry = &kFieldDp;
+    e.terms = {vec(0, 0), dualPrime(c.pmv[0][0][0], c.pmv[0][0][1], 1, s.pictureStructure == 1 ? -1 : 1)};
+  } else if (b && type == 1) {
+    e.entry = pick(kFieldFwd, kFieldBwd, kFieldBi);
+    for (int d = 0; d < 2; ++d)
+      if (dir & (1 << d)) e.terms.push_back(vec(0, d));
+  } else if (b) {
+    e.entry = pick(k16Fwd, k16Bwd, k16Bi);
+    for (int r = 0; r < 2; ++r)
+      for (int d = 0; d < 2; ++d)
+        if (dir & (1 << d)) e.terms.push_back(vec(r, d));
+  }
+  return e;
+}
+#undef ORV_HALF_ONE
+#undef ORV_HALF_LIST
+
+// Runs the expected calls: sources 4 x (pitch x (Y + coarse y) + X + coarse x)
+// (chroma 2 coarse x), coarse v >> 4 and fine v & 15, field vectors
+// vertically v >> 3 and v & 7; the destination is the macroblock, a field
+// picture's on the row of its parity.
+void RunExpected(Picture& p, const Expected& e) {
+  if (e.entry == nullptr) return;
+  orv::SliceContext* c = p.c();
+  const int64_t ls = p.frames[2]->luma.stride, cs = p.frames[2]->chroma.stride;
+  const int shift = e.fieldVectors ? 3 : 4, mask = e.fieldVectors ? 7 : 15;
+  int32_t lumaSrc[4], chromaSrc[4], lumaFine[8], chromaFine[8];
+  for (size_t i = 0; i < e.terms.size(); ++i) {
+    const Term& t = e.terms[i];
+    lumaSrc[i] = int32_t(4 * (ls * (c->lumaY + (t.y >> shift)) + c->lumaX + (t.x >> 4)));
+    chromaSrc[i] = int32_t(4 * (cs * (c->chromaY + (t.cy >> shift)) + c->chromaX + 2 * (t.cx >> 4)));
+    lumaFine[2 * i] = int32_t(t.x & 15);
+    lumaFine[2 * i + 1] = int32_t(t.y & mask);
+    chromaFine[2 * i] = int32_t(t.cx & 15);
+    chromaFine[2 * i + 1] = int32_t(t.cy & mask);
+  }
+  const int structure = p.stream->pictureStructure;
+  const int32_t lumaDst = structure == 3 ? int32_t(4 * (ls * c->lumaY + c->lumaX))
+                                         : int32_t((4 * c->lumaY + structure - 1) * ls + 4 * c->lumaX);
+  const int32_t chromaDst = structure == 3 ? int32_t(4 * (cs * c->chromaY + c->chromaX))
+                                           : int32_t((4 * c->chromaY + structure - 1) * cs + 4 * c->chromaX);
+  const int f = p.stream->chromaFormat - 1;
+  if (e.entry->lumaOne != nullptr) {
+    e.entry->lumaOne(c, lumaSrc[0], lumaDst, lumaFine);
+    e.entry->chromaOne[f](c, chromaSrc[0], chromaDst, chromaFine);
+  } else {
+    e.entry->lumaList(c, lumaSrc, lumaDst, lumaFine);
+    e.entry->chromaList[f](c, chromaSrc, chromaDst, chromaFine);
+  }
+}
+
+// Every half-scale handler, every format, structure, motion type, direction,
+// second field and top_field_first, MPEG-1 full-pel vectors and dual-prime
+// chroma in 4:2:2 and 4:4:4: the picture the handler makes is the one the
+// calls computed from the rules make, residual included.
+TEST(HalfPredictionHandlers, CallTheEntryPointsTheRulesGive) {
+  const Handler pHandlers[3][2] = {{orv::PredictMbP420Field_Half, orv::PredictMbP420Frame_Half},
+                                   {orv::PredictMbP422Field_Half, orv::PredictMbP422Frame_Half},
+                                   {orv::PredictMbP444Field_Half, orv::PredictMbP444Frame_Half}};
+  const Handler bHandlers[3][2][3] = {
+      {{orv::PredictMbB420FieldFwd_Half, orv::PredictMbB420FieldBwd_Half, orv::PredictMbB420FieldBidir_Half},
+       {orv::PredictMbB420FrameFwd_Half, orv::PredictMbB420FrameBwd_Half, orv::PredictMbB420FrameBidir_Half}},
+      {{orv::PredictMbB422FieldFwd_Half, orv::PredictMbB422FieldBwd_Half, orv::PredictMbB422FieldBidir_Half},
+       {orv::PredictMbB422FrameFwd_Half, orv::PredictMbB422FrameBwd_Half, orv::PredictMbB422FrameBidir_Half}},
+      {{orv::PredictMbB444FieldFwd_Half, orv::PredictMbB444FieldBwd_Half, orv::PredictMbB444FieldBidir_Half},
+       {orv::PredictMbB444FrameFwd_Half, orv::PredictMbB444FrameBwd_Half, orv::PredictMbB444FrameBidir_Half}}};
+  std::mt19937 rng(11);
+  int predicted = 0;
+  for (int format = 1; format <= 3; ++format)
+    for (int structure : {3, 1, 2})
+      for (int codingType : {2, 3})
+        for (int dir = 1; dir <= (codingType == 3 ? 3 : 1); ++dir)
+          for (int motionType = 0; motionType <= 3; ++motionType)
+            for (int variant = 0; variant < 4; ++variant)  // second field / top_field_first / full pel
+              for (int round = 0; round < 6; ++round) {
+                SCOPED_TRACE(testing::Message() << "format " << format << " structure " << structure << " type "
+                                                << codingType << " direction " << dir << " motion type " << motionType
+                                                << " variant " << variant << " round " << round);
+                const bool field = structure != 3;
+                Picture got(160, 160, 2, format, structure, codingType);
+                Picture want(160, 160, 2, format, structure, codingType);
+                const int column = 3 + int(rng() % 4), row = field ? 1 + int(rng() % 3) : 3 + int(rng() % 4);
+                int32_t pmv[2][2][2];
+                for (auto& r : pmv)
+                  for (auto& d : r) {
+                    d[0] = int32_t(rng() % 81) - 40;
+                    d[1] = field ? int32_t(rng() % 25) - 12 : int32_t(rng() % 81) - 40;
+                  }
+                uint8_t select[2][2];
+                for (auto& r : select)
+                  for (auto& d : r) d = uint8_t(rng() & 1);
+                const int32_t dmv[2] = {int32_t(rng() % 3) - 1, int32_t(rng() % 3) - 1};
+                int16_t residual[64 * 12];
+                for (int16_t& v : residual) v = int16_t(int(rng() % 61) - 30);
+                for (Picture* p : {&got, &want}) {
+                  p->SetPosition(column, row);
+                  orv::SliceContext& c = *p->c();
+                  c.macroblock.frameMotionType = uint8_t(motionType);
+                  c.macroblock.fieldMotionType = uint8_t(motionType);
+                  std::memcpy(c.pmv, pmv, sizeof pmv);
+                  std::memcpy(c.macroblock.motionVerticalFieldSelect, select, sizeof select);
+                  c.macroblock.dmvector[0] = dmv[0];
+                  c.macroblock.dmvector[1] = dmv[1];
+                  std::memcpy(c.residual, residual, sizeof residual);
+                  p->stream->secondField = field && (variant & 1) ? 1 : 0;
+                  p->stream->topFieldFirst = variant & 1;
+                  if (format == 1 && !field && variant >= 2) {
+                    p->stream->streamType = 1;
+                    p->stream->fullPelForwardVector = variant & 1 ? 1 : 0;
+                    p->stream->fullPelBackwardVector = 1;
+                  }
+                }
+                const Expected e = RulesFor(want, dir);
+                const Handler h = codingType == 2 ? pHandlers[format - 1][field ? 0 : 1]
+                                                  : bHandlers[format - 1][field ? 0 : 1][dir - 1];
+                h(got.c());
+                RunExpected(want, e);
+                predicted += e.entry != nullptr;
+                ASSERT_TRUE(got.Planes(2) == want.Planes(2));
+              }
+  EXPECT_GT(predicted, 0);
+}
+
+// --- Eighth scale: the 4:2:0 B field 16x8 chroma row clamp -------------------------------------
+
+// In 4:2:0 B field pictures a 16x8 chroma source row above the picture is
+// taken as row 0, its fine part kept: both halves of a single direction, the
+// lower half's two vectors of a bidirectional macroblock. The handlers are
+// held against the eighth-scale entry points called with the rows so
+// clamped (one sample per position unit, no parity row).
+TEST(EighthPredictionHandlers, Field16x8ChromaRowsAboveThePictureAreRowZero) {
+  struct Dir {
+    Handler handler;
+    ListFn luma, chroma;
+    bool fwd, bwd;
+  };
+  const Dir dirs[] = {
+      {orv::PredictMbB420FieldFwd_Eighth, orv::PredictLumaField16x8Fwd_Eighth,
+       orv::PredictChroma420Field16x8Fwd_Eighth, true, false},
+      {orv::PredictMbB420FieldBwd_Eighth, orv::PredictLumaField16x8Bwd_Eighth,
+       orv::PredictChroma420Field16x8Bwd_Eighth, false, true},
+      {orv::PredictMbB420FieldBidir_Eighth, orv::PredictLumaField16x8Bidir_Eighth,
+       orv::PredictChroma420Field16x8Bidir_Eighth, true, true},
+  };
+  std::mt19937 rng(5);
+  int clamped = 0;
+  for (const Dir& d : dirs)
+    for (int structure : {1, 2})
+      for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(testing::Message() << "structure " << structure << " round " << round
+                                        << (d.fwd && d.bwd ? " bidirectional" : d.fwd ? " forward" : " backward"));
+        Picture got(128, 128, 8, 1, structure, 3), want(128, 128, 8, 1, structure, 3);
+        int32_t pmv[2][2][2];
+        for (auto& r : pmv)
+          for (auto& v : r) {
+            v[0] = int32_t(rng() % 65) - 32;
+            v[1] = int32_t(rng() % 41) - 32;  // mostly upward
+          }
+        for (Picture* p : {&got, &want}) {
+          p->SetPosition(2, 0);
+          p->c()->macroblock.fieldMotionType = 2;
+          std::memcpy(p->c()->pmv, pmv, sizeof pmv);
+          std::fill_n(&p->c()->macroblock.coefficients[0][0], 64 * 6, int16_t(0));
+        }
+        d.handler(got.c());
+
+        orv::SliceContext* c = want.c();
+        const int64_t ls = want.frames[2]->luma.stride, cs = want.frames[2]->chroma.stride;
+        int32_t lumaSrc[4], chromaSrc[4], lumaFine[8], chromaFine[8];
+        int n = 0;
+        for (int r = 0; r < 2; ++r)
+          for (int s = 0; s < 2; ++s) {
+            if (!(s == 0 ? d.fwd : d.bwd)) continue;
+            const int64_t x = pmv[r][s][0], y = pmv[r][s][1], cx = x / 2, cy = y / 2;
+            const bool clamp = !(d.fwd && d.bwd) || r == 1;
+            int64_t chromaRow = c->chromaY + (cy >> 3);
+            if (clamp && chromaRow < 0) {
+              chromaRow = 0;
+              ++clamped;
+            }
+            lumaSrc[n] = int32_t(ls * (c->lumaY + (y >> 3)) + c->lumaX + (x >> 4));
+            chromaSrc[n] = int32_t(cs * chromaRow + c->chromaX + 2 * (cx >> 4));
+            lumaFine[2 * n] = int32_t(x & 15);
+            lumaFine[2 * n + 1] = int32_t(y & 7);
+            chromaFine[2 * n] = int32_t(cx & 15);
+            chromaFine[2 * n + 1] = int32_t(cy & 7);
+            ++n;
+          }
+        d.luma(c, lumaSrc, int32_t(ls * c->lumaY + c->lumaX), lumaFine);
+        d.chroma(c, chromaSrc, int32_t(cs * c->chromaY + c->chromaX), chromaFine);
+        ASSERT_TRUE(got.Planes(2) == want.Planes(2));
+      }
+  EXPECT_GT(clamped, 0);
+}
+
+// --- The reconstructor driver at every scale --------------------------------------------------
+
+// The events a reconstructor raises: code, lumaX, lumaY, fieldMotionType,
+// motion_vertical_field_select[0][0] as the callback sees them.
+std::vector<std::array<int, 5>> g_driverEvents;
+const orv::SliceContext* g_driverContext = nullptr;
+
+int RecordDriverEvent(UserCallbackEvent* e) {
+  const MacroblockRecord& mb = *e->macroblock;
+  const orv::SliceContext* c = g_driverContext;
+  g_driverEvents.push_back({int(e->eventCode), c->lumaX, c->lumaY, mb.fieldMotionType,
+                            mb.motionVerticalFieldSelect[0][0]});
+  return 0;
+}
+
+struct Scale {
+  int reduce;
+  // B handlers of 4:2:0: frame bidirectional, field forward.
+  Handler bFrameBidir, bFieldFwd;
+};
+const Scale kScales[] = {
+    {1, orv::PredictMbB420FrameBidir_Full, orv::PredictMbB420FieldFwd_Full},
+    {2, orv::PredictMbB420FrameBidir_Half, orv::PredictMbB420FieldFwd_Half},
+    {4, orv::PredictMbB420FrameBidir_Quarter, orv::PredictMbB420FieldFwd_Quarter},
+    {8, orv::PredictMbB420FrameBidir_Eighth, orv::PredictMbB420FieldFwd_Eighth},
+};
+
+// The samples of macroblock (column, row) of frame i of a 4:2:0 frame
+// picture: luma rows, then the interleaved chroma rows.
+std::vector<uint8_t> MbSamples(const Picture& p, int i, int column, int row) {
+  const int m = 16 / p.stream->reduceCoefficient;
+  const VideoFrame& f = *p.frames[i];
+  std::vector<uint8_t> v;
+  for (int y = 0; y < m; ++y)
+    for (int x = 0; x < m; ++x) v.push_back(f.luma.data[(row * m + y) * f.luma.stride + column * m + x]);
+  for (int y = 0; y < m / 2; ++y)
+    for (int x = 0; x < m; ++x) v.push_back(f.chroma.data[(row * m / 2 + y) * f.chroma.stride + column * m + x]);
+  return v;
+}
+
+// A 4:2:0 picture whose reconstructor raises its events into g_driverEvents.
+struct DriverPicture : Picture {
+  orv::ReconstructMacroblockFn reconstruct;
+  DriverPicture(int width, int height, int reduce, int structure, int codingType)
+      : Picture(width, height, reduce, 1, structure, codingType) {
+    g_driverEvents.clear();
+    stream->userCallback = RecordDriverEvent;
+    g_driverContext = context.get();
+    reconstruct = orv::MbReconstructors[orv::MbReconstructorIndex(reduce, 2, 1, codingType == 3, structure != 3)];
+  }
+  MacroblockRecord& mb() { return context->macroblock; }
+  // Macroblock `address` coded after `previous` (or first in its slice).
+  void Code(int address, int previous = -1) {
+    mb().macroblockAddress = address;
+    if (previous >= 0) {
+      mb().previousMacroblockAddress = previous;
+      mb().macroblockAddressIncrement = address - previous;
+    }
+    reconstruct(c(), previous >= 0 ? 1 : 0);
+  }
+};
+
+std::vector<std::array<int, 3>> CodesAndPositions() {
+  std::vector<std::array<int, 3>> v;
+  for (const auto& e : g_driverEvents) v.push_back({e[0], e[1], e[2]});
+  return v;
+}
+
+// 64 x 48 (4 x 3 macroblocks): coded 2, then 6 after the skipped 3, 4, 5,
+// a run across the end of row 0. Each skipped macroblock is the co-located
+// one of the forward reference, 7 is untouched, and the run resets the
+// vector predictors (the coded 6's vector is its code alone).
+TEST(ReconstructorDriver, SkippedPRunAcrossARowEnd) {
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(testing::Message() << "reduce " << s.reduce);
+    DriverPicture p(64, 48, s.reduce, 3, 2);
+    p.mb().macroblockMotionForward = 1;
+    p.Code(2);
+    p.c()->pmv[0][0][0] = 6;
+    const std::vector<uint8_t> untouched = MbSamples(p, 2, 3, 1);
+    p.mb().motionCode[0][0][0] = 1;
+    p.Code(6, 2);
+    EXPECT_EQ(p.c()->pmv[0][0][0], 1);
+    EXPECT_EQ(CodesAndPositions(),
+              (std::vector<std::array<int, 3>>{{14, 4, 0}, {14, 6, 0}, {14, 0, 2}, {14, 2, 2}, {14, 4, 2}}));
+    for (const auto& mbPos : {std::array<int, 2>{3, 0}, {0, 1}, {1, 1}})
+      EXPECT_EQ(MbSamples(p, 2, mbPos[0], mbPos[1]), MbSamples(p, 0, mbPos[0], mbPos[1])) << mbPos[0] << "," << mbPos[1];
+    EXPECT_EQ(MbSamples(p, 2, 3, 1), untouched);
+  }
+}
+
+// The bottom of the picture ends a skipped run and the call; a slice
+// starting below the picture is dropped without a trace.
+TEST(ReconstructorDriver, TheBottomOfThePictureEndsTheCall) {
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(testing::Message() << "reduce " << s.reduce);
+    DriverPicture p(64, 48, s.reduce, 3, 2);
+    p.mb().macroblockMotionForward = 1;
+    p.Code(10);
+    p.Code(14, 10);  // 11 is the last macroblock
+    EXPECT_EQ(CodesAndPositions(), (std::vector<std::array<int, 3>>{{14, 4, 4}, {14, 6, 4}}));
+    g_driverEvents.clear();
+    const std::vector<uint8_t> before = p.Planes(2);
+    p.Code(12);
+    EXPECT_TRUE(g_driverEvents.empty());
+    EXPECT_TRUE(p.Planes(2) == before);
+  }
+}
+
+// A skipped B macroblock after an intra one predicts nothing but is reported.
+TEST(ReconstructorDriver, SkippedBAfterAnIntraMacroblockPredictsNothing) {
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(testing::Message() << "reduce " << s.reduce);
+    DriverPicture p(64, 32, s.reduce, 3, 3);
+    p.mb().macroblockIntra = 1;
+    p.Code(0);
+    const std::vector<uint8_t> before = MbSamples(p, 2, 1, 0);
+    p.Code(2, 0);
+    EXPECT_EQ(CodesAndPositions(), (std::vector<std::array<int, 3>>{{14, 0, 0}, {15, 2, 0}, {14, 4, 0}}));
+    EXPECT_EQ(MbSamples(p, 2, 1, 0), before);
+  }
+}
+
+// Bottom field of a 4:2:0 B picture: the coded macroblock 0 is a forward
+// 16x8 one; the skipped 1 and 2 repeat its vector as a field prediction
+// from the same parity with a zero residual, are reported so, and the
+// motion type and select are put back for the intra macroblock 3.
+TEST(ReconstructorDriver, SkippedBFieldRunAfterA16x8Macroblock) {
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(testing::Message() << "reduce " << s.reduce);
+    DriverPicture p(64, 64, s.reduce, 2, 3);
+    p.mb().macroblockMotionForward = 1;
+    p.mb().fieldMotionType = 2;
+    p.mb().motionVerticalFieldSelect[0][0] = 0;
+    p.mb().motionCode[0][0][0] = 3;
+    p.mb().motionCode[0][0][1] = -2;
+    p.Code(0);
+    ASSERT_EQ(p.c()->pmv[0][0][0], 3);
+    ASSERT_EQ(p.c()->pmv[0][0][1], -2);
+    p.mb().macroblockMotionForward = 0;
+    p.mb().macroblockIntra = 1;
+    p.mb().motionCode[0][0][0] = p.mb().motionCode[0][0][1] = 0;
+    p.Code(3, 0);
+    ASSERT_EQ(g_driverEvents.size(), 4u);
+    for (int i : {1, 2}) {
+      EXPECT_EQ(g_driverEvents[size_t(i)][0], 15);
+      EXPECT_EQ(g_driverEvents[size_t(i)][3], 1);  // field prediction
+      EXPECT_EQ(g_driverEvents[size_t(i)][4], 1);  // from the bottom field
+    }
+    EXPECT_EQ(g_driverEvents[3][0], 14);
+    EXPECT_EQ(p.mb().fieldMotionType, 2);
+    EXPECT_EQ(p.mb().motionVerticalFieldSelect[0][0], 0);
+
+    // The skipped macroblocks against the field handler on the same picture.
+    Picture q(64, 64, s.reduce, 1, 2, 3);
+    q.c()->macroblock.fieldMotionType = 1;
+    q.c()->macroblock.motionVerticalFieldSelect[0][0] = 1;
+    q.c()->pmv[0][0][0] = 3;
+    q.c()->pmv[0][0][1] = -2;
+    std::vector<int16_t> zero(64 * 12, 0);
+    for (int column : {1, 2}) {
+      q.SetPosition(column, 0);
+      std::fill(zero.begin(), zero.end(), int16_t{0});
+      q.c()->residual = zero.data();
+      s.bFieldFwd(q.c());
+    }
+    const Picture untouched(64, 64, s.reduce, 1, 2, 3);
+    EXPECT_FALSE(p.Planes(2) == untouched.Planes(2));
+    // Columns 1 and 2 of every line: the other lines are untouched in both.
+    const int m = 16 / s.reduce;
+    const VideoFrame& a = *p.frames[2];
+    const VideoFrame& b = *q.frames[2];
+    for (int y = 0; y < a.luma.height; ++y)
+      EXPECT_EQ(std::memcmp(a.luma.data + y * a.luma.stride + m, b.luma.data + y * b.luma.stride + m, size_t(2 * m)), 0)
+          << "luma line " << y;
+    for (int y = 0; y < a.chroma.height; ++y)
+      EXPECT_EQ(std::memcmp(a.chroma.data + y * a.chroma.stride + m, b.chroma.data + y * b.chroma.stride + m,
+                            size_t(2 * m)),
+                0)
+          << "chroma line " << y;
+  }
+}
+
+// Two bidirectional skipped macroblocks in a row: each is the bidirectional
+// zero-vector prediction with a residual of zeros of its own (a scale whose
+// prediction accumulates into the residual must not carry the first one's
+// into the second).
+TEST(ReconstructorDriver, ConsecutiveBidirectionalSkippedMacroblocksStartFromZero) {
+  for (const Scale& s : kScales) {
+    SCOPED_TRACE(testing::Message() << "reduce " << s.reduce);
+    DriverPicture p(64, 32, s.reduce, 3, 3);
+    p.mb().macroblockMotionForward = 1;
+    p.mb().macroblockMotionBackward = 1;
+    p.Code(0);
+    p.Code(3, 0);
+    Picture q(64, 32, s.reduce, 1, 3, 3);
+    std::vector<int16_t> zero(64 * 12, 0);
+    for (int column : {1, 2}) {
+      q.SetPosition(column, 0);
+      std::fill(zero.begin(), zero.end(), int16_t{0});
+      q.c()->residual = zero.data();
+      s.bFrameBidir(q.c());
+    }
+    const Picture untouched(64, 32, s.reduce, 1, 3, 3);
+    for (int column : {1, 2}) {
+      EXPECT_EQ(MbSamples(p, 2, column, 0), MbSamples(q, 2, column, 0)) << column;
+      EXPECT_NE(MbSamples(p, 2, column, 0), MbSamples(untouched, 2, column, 0)) << column;  // predicted
     }
   }
 }
@@ -640,10 +1167,10 @@ int CountingCallback(UserCallbackEvent* event) {
   return 0;
 }
 
-// With a callback installed the quarter scale rebuilds from the coefficients
-// the reporting parser hands to the host (true values, prescaled again for
-// the reduced transforms), which may round a sample differently by one;
-// the eighth scale parses as without a callback.
+// With a callback installed the half and quarter scales rebuild from the
+// coefficients the reporting parser hands to the host (true values,
+// prescaled again for the reduced transforms), which may round a sample
+// differently by one; the eighth scale parses as without a callback.
 constexpr double kReportedCoefficientsFloorDb = 45.0;
 
 // A callback changes what the block layer reports, not (beyond that
@@ -655,13 +1182,12 @@ TEST(ReducedDecodeWithCallback, SamePicturesAndEveryMacroblockReported) {
   if (dir.empty()) GTEST_SKIP() << "corpus not present";
   for (const char* name : {"m1_ipb_cif.m1v", "r2_field_ipb_sd.m2v"}) {
     const std::string path = dir + "/streams/" + name;
-    for (int reduce : {4, 8}) {
+    for (int reduce : {2, 4, 8}) {
       SCOPED_TRACE(testing::Message() << name << " reduce " << reduce);
       const orvtest::DecodeResult plain = DecodeReduced(path, reduce, 1);
-      StreamSource* source = nullptr;
-      ASSERT_EQ(orv_tools::OpenFileSource(path.c_str(), &source), 0);
-      VideoStream* stream = nullptr;
-      ASSERT_EQ(orvCreateVideoStream(&stream, source), 0);
+      orvtest::StreamSession session(path);
+      ASSERT_TRUE(session.ok());
+      VideoStream* const stream = session.stream();
       EXPECT_EQ(orvSetVideoSP_Threads(stream, 4), 0);
       EXPECT_EQ(orvSetVideoSP_ReduceCoefficient(stream, reduce), 0);
       EXPECT_EQ(orvSetVideoUserCallback(stream, CountingCallback, 0), reduce == 8 ? ErrScaleWithCallback : 0);
@@ -699,8 +1225,7 @@ TEST(ReducedDecodeWithCallback, SamePicturesAndEveryMacroblockReported) {
       if (std::string(name) == "m1_ipb_cif.m1v") {
         EXPECT_GT(g_skippedBEvents.load(), 0);
       }
-      orvDestroyVideoStream(stream);
-      orv_tools::CloseFileSource(source);
+      EXPECT_EQ(session.Close(), 0);
     }
   }
 }

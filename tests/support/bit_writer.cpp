@@ -28,4 +28,12 @@ BitWriter& BitWriter::PutBytes(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> BitWriter::Bytes() const { return bytes_; }
 
+void PutMpeg2SequenceStart(BitWriter& w, int width, int height) {
+  w.PutStartCode(0xB3).Put(uint32_t(width), 12).Put(uint32_t(height), 12).Put(1, 4).Put(3, 4).Put(2500, 18);
+  w.Put(1, 1).Put(10, 10).Put(0, 1).Put(0, 1).Put(0, 1);
+  w.PutStartCode(0xB5).Put(1, 4).Put(0x48, 8).Put(0, 1).Put(1, 2).Put(0, 2).Put(0, 2).Put(0, 12).Put(1, 1);
+  w.Put(0, 8).Put(0, 1).Put(0, 2).Put(0, 5);
+  w.PutStartCode(0xB8).Put(0, 1).Put(0, 5).Put(0, 6).Put(1, 1).Put(0, 6).Put(0, 6).Put(1, 1).Put(0, 1);
+}
+
 }  // namespace orvtest

@@ -27,4 +27,9 @@ class BitWriter {
   size_t bits_ = 0;
 };
 
+// An MPEG-2 sequence start: a sequence header of width x height (aspect 1,
+// 25 Hz), its extension (main profile at main level, interlaced, 4:2:0) and
+// a closed GOP header at time 0.
+void PutMpeg2SequenceStart(BitWriter& w, int width, int height);
+
 }  // namespace orvtest

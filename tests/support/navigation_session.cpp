@@ -53,6 +53,12 @@ void StreamSession::Create() {
   if (orvCreateVideoStream(&stream_, source_) < 0) stream_ = nullptr;
 }
 
+int StreamSession::Close() {
+  VideoStream* const stream = stream_;
+  stream_ = nullptr;
+  return stream != nullptr ? orvDestroyVideoStream(stream) : ErrBadHandle;
+}
+
 StreamSession::~StreamSession() {
   if (stream_ != nullptr) orvDestroyVideoStream(stream_);
   orv_tools::CloseFileSource(source_);

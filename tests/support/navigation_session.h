@@ -1,6 +1,6 @@
-// A stream over the file source for the navigation tests, and a digest of
-// the frames it hands out, so that frames reached by different roads
-// (sequential decoding, jumps, backward steps) can be compared.
+// A stream over the file source for the tests that drive the exports, and a
+// digest of the frames it hands out, so that frames reached by different
+// roads (sequential decoding, jumps, backward steps) can be compared.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,9 @@ class StreamSession {
   StreamSession& operator=(const StreamSession&) = delete;
 
   bool ok() const { return stream_ != nullptr; }
+  // Destroys the stream now and returns the library's answer; the session
+  // then only closes the source.
+  int Close();
   VideoStream* stream() const { return stream_; }
   StreamSource* source() const { return source_; }
 
