@@ -25,6 +25,17 @@ bool AreaInside(const VideoPlane& plane, int64_t row, int64_t column, int rows, 
   return last * stride + column + width <= plane.size;
 }
 
+// Clears the first n slots of the reduced residual. The 4:2:0 count is
+// spelled as a constant, so that it becomes a few vector stores rather than
+// a string store, whose start-up costs more than the clearing.
+inline void ClearResidualSlots(int16_t* residual, int n) {
+  if (n == 6) {
+    std::memset(residual, 0, sizeof(int16_t) * 16 * 6);
+  } else {
+    std::memset(residual, 0, sizeof(int16_t) * 16 * static_cast<size_t>(n));
+  }
+}
+
 }  // namespace
 
 void ReconstructIntraMb_Half(SliceContext* c) {
@@ -114,7 +125,36 @@ void ComputeInterResidual_Half(SliceContext* c) {
   // No coded block (the commonest inter macroblock): the blocks' places
   // together are the n slots, all zero.
   if ((coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n))) == 0) {
-    std::memset(reduced, 0, sizeof(int16_t) * 16 * static_cast<size_t>(n));
+    ClearResidualSlots(reduced, n);
+    return;
+  }
+
+  // The stream's own order row (always, for a consistent stream): the
+  // blocks' places tile the n slots, so they are cleared together and only
+  // the coded blocks visited, their places inside the areas by construction.
+  if (OrderRowTiles(s, n)) {
+    ClearResidualSlots(reduced, n);
+    uint32_t left = coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
+    do {
+      const int k = __builtin_clz(left);
+      left &= ~(0x80000000u >> k);
+      const uint8_t t = order[k];
+      const bool interleave = frameDct && (k < 4 || chromaInterleaves);
+      const bool fieldRows = fieldPicture || interleave;
+      const unsigned slot = static_cast<unsigned>(BlockOrderSlot(t));
+      const unsigned odd = static_cast<unsigned>(BlockOrderOdd(t));
+      int16_t* residual = reduced + (16u * slot + 4u * odd);
+      if (callback) {
+        IdctPrescaleResidual_Half(c->callbackEvent.blockCoefficients[k], residual, interleave ? 8 : 4, fieldRows);
+        continue;
+      }
+      const uintptr_t block = IdctBlockAddress(area + (64u * slot + 8u * odd), interleave);
+      if (BlockFlag(dcOnly, k)) {
+        kernels.residualDc(block, residual);
+      } else {
+        kernels.residual[(BlockFlag(low, k) ? 1 : 0) + (fieldRows ? 2 : 0)](block, residual);
+      }
+    } while (left != 0);
     return;
   }
 
