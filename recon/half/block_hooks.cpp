@@ -9,6 +9,7 @@
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/block_count.h"
+#include "recon/clear_residual.h"
 #include "recon/half/idct_half.h"
 
 namespace orv {
@@ -23,17 +24,6 @@ bool AreaInside(const VideoPlane& plane, int64_t row, int64_t column, int rows, 
   if (row < 0 || column < 0 || column + width > stride) return false;
   const int64_t last = row + int64_t{rows - 1} * rowStep;
   return last * stride + column + width <= plane.size;
-}
-
-// Clears the first n slots of the reduced residual. The 4:2:0 count is
-// spelled as a constant, so that it becomes a few vector stores rather than
-// a string store, whose start-up costs more than the clearing.
-inline void ClearResidualSlots(int16_t* residual, int n) {
-  if (n == 6) {
-    std::memset(residual, 0, sizeof(int16_t) * 16 * 6);
-  } else {
-    std::memset(residual, 0, sizeof(int16_t) * 16 * static_cast<size_t>(n));
-  }
 }
 
 }  // namespace
@@ -125,7 +115,7 @@ void ComputeInterResidual_Half(SliceContext* c) {
   // No coded block (the commonest inter macroblock): the blocks' places
   // together are the n slots, all zero.
   if ((coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n))) == 0) {
-    ClearResidualSlots(reduced, n);
+    ClearResidualSlots<16>(reduced, n);
     return;
   }
 
@@ -133,7 +123,7 @@ void ComputeInterResidual_Half(SliceContext* c) {
   // blocks' places tile the n slots, so they are cleared together and only
   // the coded blocks visited, their places inside the areas by construction.
   if (OrderRowTiles(s, n)) {
-    ClearResidualSlots(reduced, n);
+    ClearResidualSlots<16>(reduced, n);
     uint32_t left = coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
     do {
       const int k = __builtin_clz(left);

@@ -8,6 +8,7 @@
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/block_count.h"
+#include "recon/clear_residual.h"
 #include "recon/quarter/quarter_idct.h"
 
 namespace orv {
@@ -83,21 +84,6 @@ void ReconstructIntraMb_Quarter(SliceContext* c) {
   }
 }
 
-namespace {
-
-// Clears the first n slots (4 values each) of the reduced residual. The
-// 4:2:0 count is spelled as a constant, so that it becomes a few stores
-// rather than a string store, whose start-up costs more than the clearing.
-inline void ClearResidualSlots(int16_t* residual, int n) {
-  if (n == 6) {
-    std::memset(residual, 0, sizeof(int16_t) * 4 * 6);
-  } else {
-    std::memset(residual, 0, sizeof(int16_t) * 4 * static_cast<size_t>(n));
-  }
-}
-
-}  // namespace
-
 void ComputeInterResidual_Quarter(SliceContext* c) {
   const VideoStream& s = *c->stream;
   MacroblockRecord& mb = c->macroblock;
@@ -112,7 +98,7 @@ void ComputeInterResidual_Quarter(SliceContext* c) {
   // No coded block (the commonest inter macroblock): the blocks' places
   // together are the n slots of four values, all zero.
   if ((mb.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n))) == 0) {
-    ClearResidualSlots(c->reducedResidual, n);
+    ClearResidualSlots<4>(c->reducedResidual, n);
     return;
   }
 
@@ -120,7 +106,7 @@ void ComputeInterResidual_Quarter(SliceContext* c) {
   // blocks' places tile the n slots, so they are cleared together and only
   // the coded blocks visited, their places inside the areas by construction.
   if (OrderRowTiles(s, n)) {
-    ClearResidualSlots(c->reducedResidual, n);
+    ClearResidualSlots<4>(c->reducedResidual, n);
     const QuarterIdctKernels& kernels = *ProcessorQuarterIdctKernels;
     const uint32_t dcOnly = c->dcOnlyMask, low = mb.lowFrequencyMask;
     uint32_t left = mb.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
