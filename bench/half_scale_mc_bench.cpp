@@ -1,5 +1,6 @@
-// Half-scale motion-compensation kernels, portable against SSE2, and one
-// entry point with its footprint test (the in-plane fast path).
+// Half-scale motion-compensation kernels, portable against SSE2, one entry
+// point with its footprint test (the in-plane fast path), and whole 4:2:0
+// frame-picture macroblocks on the general path against the direct path.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,7 +10,10 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "recon/predict_family.h"
+#include "recon/half/half_scale_calls.h"
 #include "recon/half/luma_mc.h"
+#include "recon/half/mc_frame_direct.h"
 #include "recon/half/mc_kernels.h"
 
 namespace {
@@ -81,6 +85,53 @@ void BM_PredictLumaFrameFwd(benchmark::State& state) {
   orv::OverrideHalfMcKernels(nullptr);
 }
 BENCHMARK(BM_PredictLumaFrameFwd)->Arg(0)->Arg(1);
+
+// One bidirectional 4:2:0 macroblock of a frame picture (range(0): 1 frame
+// prediction, 0 field prediction), vectors varying inside the references,
+// through the general path (range(1) 0) or the direct path (1).
+void BM_MacroblockBidir420(benchmark::State& state) {
+  constexpr int kW = 360, kH = 288;  // the half-size picture of a 720 x 576 stream
+  std::vector<uint8_t> fwdLuma(kW * kH, 90), bwdLuma(kW * kH, 160), curLuma(kW * kH);
+  std::vector<uint8_t> fwdChroma(kW * kH / 2, 100), bwdChroma(kW * kH / 2, 140), curChroma(kW * kH / 2);
+  auto fwd = std::make_unique<VideoFrame>(), bwd = std::make_unique<VideoFrame>(), cur = std::make_unique<VideoFrame>();
+  const auto fill = [&](VideoFrame* f, uint8_t* luma, uint8_t* chroma) {
+    f->chromaFormat = 1;
+    f->luma = VideoPlane{kW, kH, kW, kW * kH, luma};
+    f->chroma = VideoPlane{kW, kH / 2, kW, kW * kH / 2, chroma};
+  };
+  fill(fwd.get(), fwdLuma.data(), fwdChroma.data());
+  fill(bwd.get(), bwdLuma.data(), bwdChroma.data());
+  fill(cur.get(), curLuma.data(), curChroma.data());
+  auto stream = std::make_unique<VideoStream>();
+  stream->forwardReference = fwd.get();
+  stream->backwardReference = bwd.get();
+  stream->currentFrame = cur.get();
+  stream->pictureStructure = 3;
+  stream->pictureCodingType = 3;
+  auto ctx = std::make_unique<orv::SliceContext>();
+  ctx->stream = stream.get();
+  ctx->residual = ctx->reducedResidual;
+  ctx->lumaX = 2 * 20;
+  ctx->lumaY = 2 * 10;
+  ctx->chromaX = 2 * 20;
+  ctx->chromaY = 10;
+  ctx->macroblock.frameMotionType = state.range(0) == 1 ? 2 : 1;
+  ctx->macroblock.motionVerticalFieldSelect[0][1] = 1;
+  ctx->macroblock.motionVerticalFieldSelect[1][0] = 1;
+  const bool direct = state.range(1) == 1;
+  int step = 0;
+  for (auto _ : state) {
+    for (int r = 0; r < 2; ++r)
+      for (int s = 0; s < 2; ++s)
+        for (int t = 0; t < 2; ++t) ctx->pmv[r][s][t] = ((step + 3 * r + 5 * s + 7 * t) & 63) - 32;
+    ++step;
+    if (!direct || !orv::halfdirect::PredictFrameDirect<orv::family::kBidir>(ctx.get()))
+      orv::family::PredictBFrame<orv::family::kHalfScaleCalls, 1, orv::family::kBidir>(ctx.get());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(direct ? "direct" : "general");
+}
+BENCHMARK(BM_MacroblockBidir420)->Args({1, 0})->Args({1, 1})->Args({0, 0})->Args({0, 1});
 
 }  // namespace
 

@@ -414,9 +414,16 @@ TEST(HalfHooks, InterResidualTakesTheLayoutMotionCompensationReads) {
   std::mt19937 rng(11);
   for (int format = 1; format <= 3; ++format) {
     for (const Layout& l : layouts) {
-      for (int callback = 0; callback < 2; ++callback) {
+      for (int variant = 0; variant < 4; ++variant) {
+        const int callback = variant & 1;
         Hook h(format, l.structure);
         const int n = h.Blocks();
+        // The stream's own order row (the blocks' places tile the slots), or
+        // the same row elsewhere in memory, which the hook takes through its
+        // general block loop.
+        uint8_t rowCopy[orv::kBlockOrderRowLength];
+        std::memcpy(rowCopy, orv::BlockOrderRow(l.structure, format), sizeof rowCopy);
+        if (variant & 2) h.stream->blockOrderTable = rowCopy;
         MacroblockRecord& mb = h.ctx->macroblock;
         mb.dctType = l.fieldDct ? 1 : 0;
         const uint32_t coded = static_cast<uint32_t>(rng()) & (0xFFF00000u << (12 - n));
@@ -457,7 +464,7 @@ TEST(HalfHooks, InterResidualTakesTheLayoutMotionCompensationReads) {
         orv::ComputeInterResidual_Half(h.ctx.get());
         for (int i = 0; i < 192; ++i)
           ASSERT_EQ(h.ctx->reducedResidual[i], want[i]) << "format " << format << " structure " << l.structure
-                                                        << " field DCT " << l.fieldDct << " callback " << callback
+                                                        << " field DCT " << l.fieldDct << " variant " << variant
                                                         << " value " << i;
       }
     }

@@ -312,10 +312,16 @@ TEST(QuarterBlockDrivers, InterResidualPlacesBlocksInReducedRowOrder) {
       {3, 0, 3, 9, {40, 41, 42, 43}},  // 4:4:4 Cr top-right: slot 10
       {1, 0, 2, 6, {24, 25, 26, 27}},  // field pictures keep bitstream order
   };
+  // The stream's own order row (the blocks' places tile the slots), and the
+  // same row elsewhere in memory, which the driver takes through its general
+  // block loop.
+  for (int copy = 0; copy < 2; ++copy)
   for (const Case& c : cases) {
     World w(16, 16, c.chromaFormat);
     w.SetPicture(c.structure, 2, false);
-    w.stream->blockOrderTable = orv::BlockOrderRow(c.structure, c.chromaFormat);
+    uint8_t rowCopy[orv::kBlockOrderRowLength];
+    std::memcpy(rowCopy, orv::BlockOrderRow(c.structure, c.chromaFormat), sizeof rowCopy);
+    w.stream->blockOrderTable = copy ? rowCopy : orv::BlockOrderRow(c.structure, c.chromaFormat);
     for (int16_t& v : w.ctx->reducedResidual) v = 0x4444;
     MacroblockRecord& mb = w.ctx->macroblock;
     mb.dctType = uint8_t(c.dctType);
@@ -328,8 +334,11 @@ TEST(QuarterBlockDrivers, InterResidualPlacesBlocksInReducedRowOrder) {
     orv::ComputeInterResidual_Quarter(w.ctx.get());
     for (int i = 0; i < 4 * n; ++i) {
       const bool own = std::count(c.values, c.values + 4, i) != 0;
-      EXPECT_EQ(w.ctx->reducedResidual[i], own ? 128 + 4 * c.block : 0) << "block " << c.block << " value " << i;
+      EXPECT_EQ(w.ctx->reducedResidual[i], own ? 128 + 4 * c.block : 0)
+          << "block " << c.block << " value " << i << " copy " << copy;
     }
+    // Past the macroblock's slots nothing is written.
+    for (int i = 4 * n; i < 4 * orv::kMaxBlocksPerMacroblock; ++i) EXPECT_EQ(w.ctx->reducedResidual[i], 0x4444) << i;
   }
 }
 

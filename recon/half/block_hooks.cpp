@@ -9,6 +9,7 @@
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/block_count.h"
+#include "recon/clear_residual.h"
 #include "recon/half/idct_half.h"
 
 namespace orv {
@@ -114,7 +115,36 @@ void ComputeInterResidual_Half(SliceContext* c) {
   // No coded block (the commonest inter macroblock): the blocks' places
   // together are the n slots, all zero.
   if ((coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n))) == 0) {
-    std::memset(reduced, 0, sizeof(int16_t) * 16 * static_cast<size_t>(n));
+    ClearResidualSlots<16>(reduced, n);
+    return;
+  }
+
+  // The stream's own order row (always, for a consistent stream): the
+  // blocks' places tile the n slots, so they are cleared together and only
+  // the coded blocks visited, their places inside the areas by construction.
+  if (OrderRowTiles(s, n)) {
+    ClearResidualSlots<16>(reduced, n);
+    uint32_t left = coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
+    do {
+      const int k = __builtin_clz(left);
+      left &= ~(0x80000000u >> k);
+      const uint8_t t = order[k];
+      const bool interleave = frameDct && (k < 4 || chromaInterleaves);
+      const bool fieldRows = fieldPicture || interleave;
+      const unsigned slot = static_cast<unsigned>(BlockOrderSlot(t));
+      const unsigned odd = static_cast<unsigned>(BlockOrderOdd(t));
+      int16_t* residual = reduced + (16u * slot + 4u * odd);
+      if (callback) {
+        IdctPrescaleResidual_Half(c->callbackEvent.blockCoefficients[k], residual, interleave ? 8 : 4, fieldRows);
+        continue;
+      }
+      const uintptr_t block = IdctBlockAddress(area + (64u * slot + 8u * odd), interleave);
+      if (BlockFlag(dcOnly, k)) {
+        kernels.residualDc(block, residual);
+      } else {
+        kernels.residual[(BlockFlag(low, k) ? 1 : 0) + (fieldRows ? 2 : 0)](block, residual);
+      }
+    } while (left != 0);
     return;
   }
 

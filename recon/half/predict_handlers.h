@@ -18,7 +18,9 @@
 // Motion types: P frame 2 frame, 1 field, 3 dual-prime; P field 1 field,
 // 2 16x8, 3 dual-prime; B frame 2 frame, 1 field; B field 1 field, any other
 // value 16x8. Any other value predicts nothing. The 4:2:0 frame handlers
-// also serve MPEG-1.
+// also serve MPEG-1, and first try the direct path (mc_frame_direct.h), which
+// takes nearly every frame or field prediction of a conforming stream and
+// gives the same bytes.
 #pragma once
 
 namespace orv {

@@ -8,6 +8,7 @@
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/block_count.h"
+#include "recon/clear_residual.h"
 #include "recon/quarter/quarter_idct.h"
 
 namespace orv {
@@ -97,7 +98,39 @@ void ComputeInterResidual_Quarter(SliceContext* c) {
   // No coded block (the commonest inter macroblock): the blocks' places
   // together are the n slots of four values, all zero.
   if ((mb.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n))) == 0) {
-    std::memset(c->reducedResidual, 0, sizeof(int16_t) * 4 * static_cast<size_t>(n));
+    ClearResidualSlots<4>(c->reducedResidual, n);
+    return;
+  }
+
+  // The stream's own order row (always, for a consistent stream): the
+  // blocks' places tile the n slots, so they are cleared together and only
+  // the coded blocks visited, their places inside the areas by construction.
+  if (OrderRowTiles(s, n)) {
+    ClearResidualSlots<4>(c->reducedResidual, n);
+    const QuarterIdctKernels& kernels = *ProcessorQuarterIdctKernels;
+    const uint32_t dcOnly = c->dcOnlyMask, low = mb.lowFrequencyMask;
+    uint32_t left = mb.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
+    do {
+      const int k = __builtin_clz(left);
+      left &= ~(0x80000000u >> k);
+      const uint8_t t = order[k];
+      // Chroma of 4:2:0 (6 blocks) is always frame-coded.
+      const bool interleave = fieldDct && (k < 4 || n > 6);
+      const bool fieldRows = field || interleave;
+      const unsigned slot = static_cast<unsigned>(BlockOrderSlot(t));
+      const unsigned odd = static_cast<unsigned>(BlockOrderOdd(t));
+      int16_t* residual = c->reducedResidual + (4u * slot + 2u * odd);
+      if (callback) {
+        IdctResidualTrue_Quarter(c->callbackEvent.blockCoefficients[k], fieldRows, residual, interleave ? 4 : 2);
+        continue;
+      }
+      const uintptr_t address = reinterpret_cast<uintptr_t>(area + (64u * slot + 8u * odd)) | (interleave ? 1u : 0u);
+      if (BlockFlag(dcOnly, k)) {
+        kernels.residualDc(address, residual);
+      } else {
+        kernels.residual[(BlockFlag(low, k) ? 1 : 0) + (fieldRows ? 2 : 0)](address, residual);
+      }
+    } while (left != 0);
     return;
   }
 
