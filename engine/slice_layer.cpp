@@ -40,8 +40,10 @@ inline void MarkDecoded(SliceContext* context, int32_t mbIndex, bool intraPictur
   if (map == nullptr) return;
   const MacroblockRecord& mb = context->macroblock;
   const int32_t address = mb.macroblockAddress;
-  const int32_t from = intraPicture || mbIndex == 0 ? address : mb.previousMacroblockAddress + 1;
-  for (int32_t a = from; a <= address; ++a) map[a] = 1;
+  map[address] = 1;
+  if (intraPicture || mbIndex == 0) return;
+  // Skipped macroblocks are rare: the common case stays one store.
+  for (int32_t a = mb.previousMacroblockAddress + 1; a < address; ++a) map[a] = 1;
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ void FillUndecodedMacroblocks(VideoStream* stream, const uint8_t* decoded, int32
   const int32_t rows = count / perRow;
   for (int32_t row = 0; row < rows; ++row) {
     const uint8_t* map = decoded != nullptr ? decoded + int64_t(row) * perRow : nullptr;
+    if (map != nullptr && std::memchr(map, 0, size_t(perRow)) == nullptr) continue;  // the whole row was decoded
     const RowLines luma = LumaLines(stream, row, m);
     const RowLines chroma = ChromaLines(stream, row, m);
     for (int32_t column = 0; column < perRow;) {
