@@ -128,6 +128,17 @@ ORV_IDCT_INLINE void IntFlowLow(V (&x)[8]) {
   x[4] = e3 + t4;
 }
 
+// The flow a block needs: the four-input flow for a low-frequency block,
+// the full flow otherwise.
+template <bool low, class V, class S, class M>
+ORV_IDCT_INLINE void IntFlowFor(V (&x)[8]) {
+  if constexpr (low) {
+    IntFlowLow<V, S, M>(x);
+  } else {
+    IntFlow<V, S, M>(x);
+  }
+}
+
 // The floating-point flow, single precision, with the three-decimal
 // constants the transform is defined with (not the exact AAN values).
 template <class V>

@@ -29,22 +29,14 @@ void Transform(const int16_t* in, int groupStride, int32_t (&out)[64]) {
         x[v] = c * 2u;
       }
     }
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+    IntFlowFor<low, uint32_t, int32_t, PlainMultiply>(x);
     for (int r = 0; r < 8; ++r) t[r][u] = x[r];
   }
   // Second pass, horizontal, per row.
   for (int r = 0; r < 8; ++r) {
     uint32_t x[8] = {};
     for (int u = 0; u < size; ++u) x[u] = t[r][u];
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+    IntFlowFor<low, uint32_t, int32_t, PlainMultiply>(x);
     for (int c = 0; c < 8; ++c) out[8 * r + c] = static_cast<int32_t>(RoundShift<5, uint32_t, int32_t>(x[c]));
   }
 }

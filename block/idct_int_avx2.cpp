@@ -80,11 +80,7 @@ ORV_IDCT_INLINE void SecondPass(const __m256i (&z)[8], __m256i (&y)[8]) {
   V8u x[8];
   ORV_IDCT_UNROLL
   for (int u = 0; u < 8; ++u) x[u] = (V8u)z[u];
-  if constexpr (low) {
-    IntFlowLow<V8u, V8i, MemoryConstants>(x);
-  } else {
-    IntFlow<V8u, V8i, MemoryConstants>(x);
-  }
+  IntFlowFor<low, V8u, V8i, MemoryConstants>(x);
   ORV_IDCT_UNROLL
   for (int c = 0; c < 8; ++c) y[c] = (__m256i)RoundShift<5, V8u, V8i, MemoryConstants>(x[c]);
 }

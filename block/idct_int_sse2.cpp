@@ -17,15 +17,6 @@ namespace {
 
 enum class Input { Prescaled, PrescaledLow, True };
 
-template <bool low>
-ORV_IDCT_INLINE void Flow(V4u (&x)[8]) {
-  if constexpr (low) {
-    IntFlowLow<V4u, V4i, Sse2Multiply>(x);
-  } else {
-    IntFlow<V4u, V4i, Sse2Multiply>(x);
-  }
-}
-
 // Pass 2 and the final rounding from the first pass's output: y[h][r] holds
 // T[r][4h..4h+3]. Leaves w[h][c] = rows 4h..4h+3 of output column c.
 template <bool low>
@@ -41,7 +32,7 @@ ORV_IDCT_INLINE void SecondPass(__m128i (&y)[2][8], __m128i (&w)[2][8]) {
     V4u x[8];
     ORV_IDCT_UNROLL
     for (int u = 0; u < 8; ++u) x[u] = (V4u)z[u];
-    Flow<low>(x);
+    Sse2Flow<low>(x);
     ORV_IDCT_UNROLL
     for (int c = 0; c < 8; ++c) w[rh][c] = (__m128i)RoundShift<5, V4u, V4i>(x[c]);
   }
@@ -68,7 +59,7 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[
     x[1] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v01), 15);
     x[2] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v23), 15);
     x[3] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v23), 15);
-    Flow<true>(x);
+    Sse2Flow<true>(x);
     ORV_IDCT_UNROLL
     for (int r = 0; r < 8; ++r) y[0][r] = (__m128i)x[r];
     SecondPass<true>(y, w);
@@ -93,7 +84,7 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[
     }
     ORV_IDCT_UNROLL
     for (int h = 0; h < 2; ++h) {
-      Flow<false>(x[h]);
+      Sse2Flow<false>(x[h]);
       ORV_IDCT_UNROLL
       for (int r = 0; r < 8; ++r) y[h][r] = (__m128i)x[h][r];
     }

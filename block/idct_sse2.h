@@ -37,6 +37,12 @@ struct Sse2Multiply : PlainMultiply {
   }
 };
 
+// The flow a block needs, four lanes at a time (see IntFlowFor).
+template <bool low>
+ORV_IDCT_INLINE void Sse2Flow(V4u (&x)[8]) {
+  IntFlowFor<low, V4u, V4i, Sse2Multiply>(x);
+}
+
 // 8 x 8 int16 transpose: r[i] lane j becomes r[j] lane i.
 ORV_IDCT_INLINE void Transpose8x8Epi16(__m128i (&r)[8]) {
   const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]);

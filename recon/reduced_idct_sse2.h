@@ -17,15 +17,6 @@
 namespace orv {
 namespace {
 
-template <bool low>
-ORV_IDCT_INLINE void ReducedFlow(V4u (&x)[8]) {
-  if constexpr (low) {
-    IntFlowLow<V4u, V4i, Sse2Multiply>(x);
-  } else {
-    IntFlow<V4u, V4i, Sse2Multiply>(x);
-  }
-}
-
 // The top-left 4 x 4 prescaled values doubled, x[v] lanes u = 0..3 (v < 4).
 ORV_IDCT_INLINE void ReducedLoadLow(const int16_t* in, intptr_t stride, V4u (&x)[8]) {
   const __m128i zero = _mm_setzero_si128();
@@ -53,7 +44,7 @@ ORV_IDCT_INLINE void ReducedVerticalPass(const int16_t* in, intptr_t stride, V4u
   const __m128i zero = _mm_setzero_si128();
   if constexpr (low) {
     ReducedLoadLow(in, stride, x[0]);
-    ReducedFlow<true>(x[0]);
+    Sse2Flow<true>(x[0]);
   } else {
     __m128i g[8];
     LoadTransposed(in, stride, g);  // g[v]: lanes u = 0..7
@@ -62,8 +53,8 @@ ORV_IDCT_INLINE void ReducedVerticalPass(const int16_t* in, intptr_t stride, V4u
       x[0][v] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, g[v]), 15);
       x[1][v] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, g[v]), 15);
     }
-    ReducedFlow<false>(x[0]);
-    ReducedFlow<false>(x[1]);
+    Sse2Flow<false>(x[0]);
+    Sse2Flow<false>(x[1]);
   }
 }
 

@@ -37,11 +37,7 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, int groupStride, int32_t (&d)[
         x[v] = c * 2u;
       }
     }
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+    IntFlowFor<low, uint32_t, int32_t, PlainMultiply>(x);
     if constexpr (fieldRows) {
       w[0][u] = Mean(x[0], x[1]);
       w[1][u] = Mean(x[2], x[3]);
@@ -59,11 +55,7 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, int groupStride, int32_t (&d)[
   for (int r = 0; r < 4; ++r) {
     uint32_t x[8] = {};
     for (int u = 0; u < size; ++u) x[u] = w[r][u];
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+    IntFlowFor<low, uint32_t, int32_t, PlainMultiply>(x);
     for (int k = 0; k < 8; ++k) d[r][k] = static_cast<int32_t>(RoundShift<5, uint32_t, int32_t>(x[k]));
   }
 }

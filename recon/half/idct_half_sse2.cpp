@@ -35,7 +35,7 @@ struct Sse2Transform {
       }
       ReducedRowsToLanes(w, h, z);
     }
-    ReducedFlow<low>(z);
+    Sse2Flow<low>(z);
     ORV_IDCT_UNROLL
     for (int k = 0; k < 8; ++k) d[k] = (__m128i)RoundShift<5, V4u, V4i>(z[k]);
   }

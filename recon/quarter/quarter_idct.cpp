@@ -34,11 +34,7 @@ inline void Transform(const int16_t* in, int groupStride, int32_t (&out)[2][2]) 
         x[v] = c * 2u;
       }
     }
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+    IntFlowFor<low, uint32_t, int32_t, PlainMultiply>(x);
     if constexpr (fieldRows) {
       w[0][u] = Sar(x[0] + x[1] + x[2] + x[3] + 2u, 2);
       w[1][u] = Sar(x[4] + x[5] + x[6] + x[7] + 2u, 2);
@@ -51,11 +47,7 @@ inline void Transform(const int16_t* in, int groupStride, int32_t (&out)[2][2]) 
   for (int r = 0; r < 2; ++r) {
     uint32_t x[8] = {};
     for (int u = 0; u < size; ++u) x[u] = w[r][u];
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+    IntFlowFor<low, uint32_t, int32_t, PlainMultiply>(x);
     const uint32_t s0 = x[0] + x[1] + x[2] + x[3];
     const uint32_t s1 = x[4] + x[5] + x[6] + x[7];
     out[r][0] = Signed(Sar(RoundShift<5, uint32_t, int32_t>(s0) + 2u, 2));

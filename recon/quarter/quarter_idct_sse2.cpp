@@ -33,7 +33,7 @@ struct Sse2Transform {
       }
       ReducedRowsToLanes(w, h, z);
     }
-    ReducedFlow<low>(z);
+    Sse2Flow<low>(z);
     const V4u s0 = z[0] + z[1] + z[2] + z[3];
     const V4u s1 = z[4] + z[5] + z[6] + z[7];
     const __m128i o0 = (__m128i)((V4i)(RoundShift<5, V4u, V4i>(s0) + 2u) >> 2);
