@@ -24,6 +24,12 @@
 namespace orv {
 namespace {
 
+// What an integer transform reads: prescaled coefficients (2 x F x a(u) x
+// a(v), as the coefficient parser leaves them), all 64 or only the top-left
+// 4 x 4 of a low-frequency block, or true coefficients F, prescaled on the
+// way in.
+enum class IdctInput { Prescaled, PrescaledLow, True };
+
 // Multiplication by a constant, modulo 2^32: the plain operator for scalar
 // and GCC vector lanes. Vector kernels without a fast 32-bit multiply supply
 // their own policy with the same contract. The policy also supplies the

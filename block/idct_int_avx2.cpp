@@ -25,8 +25,6 @@ namespace {
 typedef uint32_t V8u __attribute__((vector_size(32)));
 typedef int32_t V8i __attribute__((vector_size(32)));
 
-enum class Input { Prescaled, PrescaledLow, True };
-
 // Multipliers and rounding biases read from the constant table rather than
 // built in registers on every call (see idct_int_constants.h).
 struct MemoryConstants {
@@ -85,10 +83,10 @@ ORV_IDCT_INLINE void SecondPass(const __m256i (&z)[8], __m256i (&y)[8]) {
   for (int c = 0; c < 8; ++c) y[c] = (__m256i)RoundShift<5, V8u, V8i, MemoryConstants>(x[c]);
 }
 
-template <Input kind>
+template <IdctInput kind>
 ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[8]) {
   __m256i z[8];
-  if constexpr (kind == Input::PrescaledLow) {
+  if constexpr (kind == IdctInput::PrescaledLow) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i g0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
     const __m128i g1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride));
@@ -127,7 +125,7 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[
     ORV_IDCT_UNROLL
     for (int v = 0; v < 8; ++v) {
       const __m256i wide = _mm256_cvtepi16_epi32(g[v]);
-      if constexpr (kind == Input::True) {
+      if constexpr (kind == IdctInput::True) {
         const __m256i scale =
             _mm256_cvtepi16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(IdctAanScale + 8 * v)));
         x[v] = RoundShift<12, V8u, V8i, MemoryConstants>((V8u)_mm256_mullo_epi32(wide, scale));
@@ -135,7 +133,7 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[
         x[v] = (V8u)wide;  // doubled inside the flow
       }
     }
-    if constexpr (kind == Input::True) {
+    if constexpr (kind == IdctInput::True) {
       IntFlow<V8u, V8i, MemoryConstants>(x);
     } else {
       IntFlow<V8u, V8i, MemoryConstants, true>(x);
@@ -189,7 +187,7 @@ ORV_IDCT_INLINE void RowPairBytes(const __m256i (&y)[8], __m128i (&bytes)[4]) {
   bytes[3] = _mm256_extracti128_si256(b1, 1);
 }
 
-template <Input kind>
+template <IdctInput kind>
 void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
   __m256i y[8];
   Transform<kind>(coefficients, 8, y);
@@ -206,9 +204,9 @@ __attribute__((noinline)) void BlockBytes(const int16_t* in, unsigned kind, __m1
   }
   __m256i y[8];
   if (kind == kIdctLow) {
-    Transform<Input::PrescaledLow>(in, 8, y);
+    Transform<IdctInput::PrescaledLow>(in, 8, y);
   } else {
-    Transform<Input::Prescaled>(in, 8, y);
+    Transform<IdctInput::Prescaled>(in, 8, y);
   }
   RowPairBytes(y, bytes);
 }
@@ -223,7 +221,7 @@ void PutChromaPair(const int16_t* cb, const int16_t* cr, uint8_t* destination, i
 // Chroma rows: our samples go to the even bytes 0, 2, ..., 14 of each row,
 // through the same two overlapping 8-byte windows as the SSE2 store (bytes
 // 0..14 only: byte 15 may belong to another macroblock and another thread).
-template <Input kind>
+template <IdctInput kind>
 void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
   __m256i y[8];
   Transform<kind>(coefficients, 8, y);
@@ -250,7 +248,7 @@ ORV_IDCT_INLINE void StoreResidualRows(const __m256i (&y)[8], int16_t* destinati
   }
 }
 
-template <Input kind>
+template <IdctInput kind>
 void Residual(uintptr_t block) {
   int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
   const intptr_t stride = intptr_t{8} << (block & 1);
@@ -261,22 +259,22 @@ void Residual(uintptr_t block) {
 
 void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
   __m256i y[8];
-  Transform<Input::True>(coefficients, 8, y);
+  Transform<IdctInput::True>(coefficients, 8, y);
   StoreResidualRows(y, destination, pitch);
 }
 
 }  // namespace
 
 void FillIdctIntAvx2(IdctFunctions& table) {
-  table.putLuma = PutLuma<Input::Prescaled>;
-  table.putLumaLow = PutLuma<Input::PrescaledLow>;
-  table.putChroma = PutChroma<Input::Prescaled>;
-  table.putChromaLow = PutChroma<Input::PrescaledLow>;
-  table.residual = Residual<Input::Prescaled>;
-  table.residualLow = Residual<Input::PrescaledLow>;
+  table.putLuma = PutLuma<IdctInput::Prescaled>;
+  table.putLumaLow = PutLuma<IdctInput::PrescaledLow>;
+  table.putChroma = PutChroma<IdctInput::Prescaled>;
+  table.putChromaLow = PutChroma<IdctInput::PrescaledLow>;
+  table.residual = Residual<IdctInput::Prescaled>;
+  table.residualLow = Residual<IdctInput::PrescaledLow>;
   table.putChromaPair = PutChromaPair;
-  table.prescalePutLuma = PutLuma<Input::True>;
-  table.prescalePutChroma = PutChroma<Input::True>;
+  table.prescalePutLuma = PutLuma<IdctInput::True>;
+  table.prescalePutChroma = PutChroma<IdctInput::True>;
   table.prescaleResidual = PrescaleResidual;
 }
 

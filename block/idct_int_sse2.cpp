@@ -15,8 +15,6 @@ namespace orv {
 
 namespace {
 
-enum class Input { Prescaled, PrescaledLow, True };
-
 // Pass 2 and the final rounding from the first pass's output: y[h][r] holds
 // T[r][4h..4h+3]. Leaves w[h][c] = rows 4h..4h+3 of output column c.
 template <bool low>
@@ -39,11 +37,11 @@ ORV_IDCT_INLINE void SecondPass(__m128i (&y)[2][8], __m128i (&w)[2][8]) {
 }
 
 // The whole transform: w[h][c] is rnd(y, 5) of rows 4h..4h+3, column c.
-template <Input kind>
+template <IdctInput kind>
 ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[2][8]) {
   const __m128i zero = _mm_setzero_si128();
   __m128i y[2][8];
-  if constexpr (kind == Input::PrescaledLow) {
+  if constexpr (kind == IdctInput::PrescaledLow) {
     // Top-left 4 x 4 only: four groups of four.
     const __m128i g0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
     const __m128i g1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride));
@@ -69,7 +67,7 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[
     V4u x[2][8];
     ORV_IDCT_UNROLL
     for (int v = 0; v < 8; ++v) {
-      if constexpr (kind == Input::True) {
+      if constexpr (kind == IdctInput::True) {
         // rnd(F x A, 12); the scale table is symmetric, so row v gives the
         // factors of lanes u.
         const __m128i scale = _mm_load_si128(reinterpret_cast<const __m128i*>(IdctAanScale + 8 * v));
@@ -92,21 +90,21 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[
   }
 }
 
-template <Input kind>
+template <IdctInput kind>
 void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
   __m128i w[2][8];
   Transform<kind>(coefficients, 8, w);
   StorePutLuma(w, destination, pitch);
 }
 
-template <Input kind>
+template <IdctInput kind>
 void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
   __m128i w[2][8];
   Transform<kind>(coefficients, 8, w);
   StorePutChroma(w, destination, pitch);
 }
 
-template <Input kind>
+template <IdctInput kind>
 void Residual(uintptr_t block) {
   int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
   const intptr_t stride = intptr_t{8} << (block & 1);
@@ -115,7 +113,7 @@ void Residual(uintptr_t block) {
   StoreResidual(w, p, stride);
 }
 
-template <Input kind>
+template <IdctInput kind>
 ORV_IDCT_INLINE void TransformBytes(const int16_t* in, __m128i (&bytes)[4]) {
   __m128i w[2][8];
   Transform<kind>(in, 8, w);
@@ -130,9 +128,9 @@ __attribute__((noinline)) void BlockBytes(const int16_t* in, unsigned kind, __m1
   if (kind == kIdctDcOnly) {
     DcOnlyBytes(in, bytes);
   } else if (kind == kIdctLow) {
-    TransformBytes<Input::PrescaledLow>(in, bytes);
+    TransformBytes<IdctInput::PrescaledLow>(in, bytes);
   } else {
-    TransformBytes<Input::Prescaled>(in, bytes);
+    TransformBytes<IdctInput::Prescaled>(in, bytes);
   }
 }
 
@@ -145,24 +143,24 @@ void PutChromaPair(const int16_t* cb, const int16_t* cr, uint8_t* destination, i
 
 void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
   __m128i w[2][8];
-  Transform<Input::True>(coefficients, 8, w);
+  Transform<IdctInput::True>(coefficients, 8, w);
   StoreResidual(w, destination, pitch);
 }
 
 }  // namespace
 
 void FillIdctIntSse2(IdctFunctions& table) {
-  table.putLuma = PutLuma<Input::Prescaled>;
-  table.putLumaLow = PutLuma<Input::PrescaledLow>;
-  table.putChroma = PutChroma<Input::Prescaled>;
-  table.putChromaLow = PutChroma<Input::PrescaledLow>;
-  table.residual = Residual<Input::Prescaled>;
-  table.residualLow = Residual<Input::PrescaledLow>;
+  table.putLuma = PutLuma<IdctInput::Prescaled>;
+  table.putLumaLow = PutLuma<IdctInput::PrescaledLow>;
+  table.putChroma = PutChroma<IdctInput::Prescaled>;
+  table.putChromaLow = PutChroma<IdctInput::PrescaledLow>;
+  table.residual = Residual<IdctInput::Prescaled>;
+  table.residualLow = Residual<IdctInput::PrescaledLow>;
   table.putLumaDc = PutLumaDcOnly;
   table.residualDc = ResidualDcOnly;
   table.putChromaPair = PutChromaPair;
-  table.prescalePutLuma = PutLuma<Input::True>;
-  table.prescalePutChroma = PutChroma<Input::True>;
+  table.prescalePutLuma = PutLuma<IdctInput::True>;
+  table.prescalePutChroma = PutChroma<IdctInput::True>;
   table.prescaleResidual = PrescaleResidual;
 }
 
