@@ -87,20 +87,8 @@ template <IdctInput kind>
 ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[8]) {
   __m256i z[8];
   if constexpr (kind == IdctInput::PrescaledLow) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i g0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-    const __m128i g1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride));
-    const __m128i g2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 2 * stride));
-    const __m128i g3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 3 * stride));
-    const __m128i a0 = _mm_unpacklo_epi16(g0, g1);
-    const __m128i a1 = _mm_unpacklo_epi16(g2, g3);
-    const __m128i v01 = _mm_unpacklo_epi32(a0, a1);
-    const __m128i v23 = _mm_unpackhi_epi32(a0, a1);
     V4u x[8];
-    x[0] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v01), 15);
-    x[1] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v01), 15);
-    x[2] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v23), 15);
-    x[3] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v23), 15);
+    LoadLowDoubled(in, stride, x);
     IntFlowLow<V4u, V4i, MemoryConstants>(x);
     // Rows r and r + 4 side by side, then one in-lane 4 x 4 transpose:
     // z[u] holds rows 0..3 of frequency u in its lower lane, 4..7 above.

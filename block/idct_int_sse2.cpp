@@ -39,55 +39,16 @@ ORV_IDCT_INLINE void SecondPass(__m128i (&y)[2][8], __m128i (&w)[2][8]) {
 // The whole transform: w[h][c] is rnd(y, 5) of rows 4h..4h+3, column c.
 template <IdctInput kind>
 ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[2][8]) {
-  const __m128i zero = _mm_setzero_si128();
+  constexpr bool low = kind == IdctInput::PrescaledLow;
+  V4u x[2][8];
+  Sse2FirstPass<kind>(in, stride, x);
   __m128i y[2][8];
-  if constexpr (kind == IdctInput::PrescaledLow) {
-    // Top-left 4 x 4 only: four groups of four.
-    const __m128i g0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-    const __m128i g1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride));
-    const __m128i g2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 2 * stride));
-    const __m128i g3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 3 * stride));
-    const __m128i a0 = _mm_unpacklo_epi16(g0, g1);
-    const __m128i a1 = _mm_unpacklo_epi16(g2, g3);
-    const __m128i v01 = _mm_unpacklo_epi32(a0, a1);  // v = 0 and 1, lanes u
-    const __m128i v23 = _mm_unpackhi_epi32(a0, a1);  // v = 2 and 3
-    V4u x[8];
-    // Each value in the upper half of a lane, then shifted down doubled.
-    x[0] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v01), 15);
-    x[1] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v01), 15);
-    x[2] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v23), 15);
-    x[3] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v23), 15);
-    Sse2Flow<true>(x);
+  ORV_IDCT_UNROLL
+  for (int h = 0; h < (low ? 1 : 2); ++h) {
     ORV_IDCT_UNROLL
-    for (int r = 0; r < 8; ++r) y[0][r] = (__m128i)x[r];
-    SecondPass<true>(y, w);
-  } else {
-    __m128i g[8];
-    LoadTransposed(in, stride, g);  // g[v]: lanes u = 0..7
-    V4u x[2][8];
-    ORV_IDCT_UNROLL
-    for (int v = 0; v < 8; ++v) {
-      if constexpr (kind == IdctInput::True) {
-        // rnd(F x A, 12); the scale table is symmetric, so row v gives the
-        // factors of lanes u.
-        const __m128i scale = _mm_load_si128(reinterpret_cast<const __m128i*>(IdctAanScale + 8 * v));
-        const __m128i lo = _mm_mullo_epi16(g[v], scale);
-        const __m128i hi = _mm_mulhi_epi16(g[v], scale);
-        x[0][v] = RoundShift<12, V4u, V4i>((V4u)_mm_unpacklo_epi16(lo, hi));
-        x[1][v] = RoundShift<12, V4u, V4i>((V4u)_mm_unpackhi_epi16(lo, hi));
-      } else {
-        x[0][v] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, g[v]), 15);
-        x[1][v] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, g[v]), 15);
-      }
-    }
-    ORV_IDCT_UNROLL
-    for (int h = 0; h < 2; ++h) {
-      Sse2Flow<false>(x[h]);
-      ORV_IDCT_UNROLL
-      for (int r = 0; r < 8; ++r) y[h][r] = (__m128i)x[h][r];
-    }
-    SecondPass<false>(y, w);
+    for (int r = 0; r < 8; ++r) y[h][r] = (__m128i)x[h][r];
   }
+  SecondPass<low>(y, w);
 }
 
 template <IdctInput kind>

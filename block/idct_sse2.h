@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "block/idct_flow.h"
+#include "block/idct_tables.h"
 
 namespace orv {
 namespace {
@@ -157,6 +158,58 @@ ORV_IDCT_INLINE void LoadTransposed(const int16_t* in, intptr_t stride, __m128i 
   ORV_IDCT_UNROLL
   for (int u = 0; u < 8; ++u) x[u] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + u * stride));
   Transpose8x8Epi16(x);
+}
+
+// The top-left 4 x 4 prescaled values doubled, x[v] lanes u = 0..3 (v < 4);
+// x[4..7] are left as they are.
+ORV_IDCT_INLINE void LoadLowDoubled(const int16_t* in, intptr_t stride, V4u (&x)[8]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i g0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+  const __m128i g1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride));
+  const __m128i g2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 2 * stride));
+  const __m128i g3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 3 * stride));
+  const __m128i a0 = _mm_unpacklo_epi16(g0, g1);
+  const __m128i a1 = _mm_unpacklo_epi16(g2, g3);
+  const __m128i v01 = _mm_unpacklo_epi32(a0, a1);  // v = 0 and 1, lanes u
+  const __m128i v23 = _mm_unpackhi_epi32(a0, a1);  // v = 2 and 3
+  // Each value in the upper half of a lane, then shifted down doubled.
+  x[0] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v01), 15);
+  x[1] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v01), 15);
+  x[2] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v23), 15);
+  x[3] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v23), 15);
+}
+
+// The first (vertical) pass, four horizontal frequencies per vector (group u
+// at u x stride, value v of a group at v): x[h][r] holds line r (0..7) of
+// horizontal frequencies u = 4h..4h+3, one per lane. A low-frequency block
+// fills x[0] alone (horizontal frequencies 4..7 are zero).
+template <IdctInput kind>
+ORV_IDCT_INLINE void Sse2FirstPass(const int16_t* in, intptr_t stride, V4u (&x)[2][8]) {
+  if constexpr (kind == IdctInput::PrescaledLow) {
+    LoadLowDoubled(in, stride, x[0]);
+    Sse2Flow<true>(x[0]);
+  } else {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i g[8];
+    LoadTransposed(in, stride, g);  // g[v]: lanes u = 0..7
+    ORV_IDCT_UNROLL
+    for (int v = 0; v < 8; ++v) {
+      if constexpr (kind == IdctInput::True) {
+        // rnd(F x A, 12); the scale table is symmetric, so row v gives the
+        // factors of lanes u.
+        const __m128i scale = _mm_load_si128(reinterpret_cast<const __m128i*>(IdctAanScale + 8 * v));
+        const __m128i lo = _mm_mullo_epi16(g[v], scale);
+        const __m128i hi = _mm_mulhi_epi16(g[v], scale);
+        x[0][v] = RoundShift<12, V4u, V4i>((V4u)_mm_unpacklo_epi16(lo, hi));
+        x[1][v] = RoundShift<12, V4u, V4i>((V4u)_mm_unpackhi_epi16(lo, hi));
+      } else {
+        x[0][v] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, g[v]), 15);
+        x[1][v] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, g[v]), 15);
+      }
+    }
+    Sse2Flow<false>(x[0]);
+    Sse2Flow<false>(x[1]);
+  }
 }
 
 // A block that holds only a DC value gives rnd(2 x DC, 5) everywhere,

@@ -53,7 +53,7 @@ struct Avx2Transform {
     V4u z[8] = {};
     if constexpr (low) {
       V4u x[8] = {};
-      ReducedLoadLow(in, stride, x);
+      LoadLowDoubled(in, stride, x);
       IntFlowLow<V4u, V4i, PlainMultiply>(x);
       V4u w[4];
       KeptRows<fieldRows, V4u, V4i>(x, w);

@@ -18,7 +18,7 @@ struct Sse2Transform {
   template <bool low, bool fieldRows>
   static ORV_IDCT_INLINE __m128i Transform(const int16_t* in, intptr_t stride) {
     V4u x[2][8];
-    ReducedVerticalPass<low>(in, stride, x);
+    Sse2FirstPass<low ? IdctInput::PrescaledLow : IdctInput::Prescaled>(in, stride, x);
     V4u z[8] = {};
     constexpr int halves = low ? 1 : 2;
     ORV_IDCT_UNROLL
