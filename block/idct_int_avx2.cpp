@@ -16,6 +16,7 @@
 #include "block/idct_tables.h"
 
 #include "block/idct_flow.h"
+#include "block/idct_int_vector.h"
 #include "block/idct_sse2.h"
 
 namespace orv {
@@ -184,26 +185,11 @@ void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
   StoreLumaRowPairs(bytes, destination, pitch);
 }
 
-// Out of line, so that the pair kernel holds each transform once.
-__attribute__((noinline)) void BlockBytes(const int16_t* in, unsigned kind, __m128i (&bytes)[4]) {
-  if (kind == kIdctDcOnly) {
-    DcOnlyBytes(in, bytes);
-    return;
-  }
+template <IdctInput kind>
+ORV_IDCT_INLINE void TransformBytes(const int16_t* in, __m128i (&bytes)[4]) {
   __m256i y[8];
-  if (kind == kIdctLow) {
-    Transform<IdctInput::PrescaledLow>(in, 8, y);
-  } else {
-    Transform<IdctInput::Prescaled>(in, 8, y);
-  }
+  Transform<kind>(in, 8, y);
   RowPairBytes(y, bytes);
-}
-
-void PutChromaPair(const int16_t* cb, const int16_t* cr, uint8_t* destination, int pitch, unsigned kinds) {
-  __m128i cbBytes[4], crBytes[4];
-  BlockBytes(cb, kinds & 3, cbBytes);
-  BlockBytes(cr, (kinds >> 2) & 3, crBytes);
-  StoreChromaPairRows(cbBytes, crBytes, destination, pitch);
 }
 
 // Chroma rows: our samples go to the even bytes 0, 2, ..., 14 of each row,
@@ -251,19 +237,20 @@ void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pit
   StoreResidualRows(y, destination, pitch);
 }
 
+struct Avx2Kernels {
+  template <IdctInput kind>
+  static constexpr IdctPutFn putLuma = PutLuma<kind>;
+  template <IdctInput kind>
+  static constexpr IdctPutFn putChroma = PutChroma<kind>;
+  template <IdctInput kind>
+  static constexpr IdctInPlaceFn residual = Residual<kind>;
+  template <IdctInput kind>
+  static constexpr IdctBytesFn bytes = TransformBytes<kind>;
+  static constexpr IdctToResidualFn prescaleResidual = PrescaleResidual;
+};
+
 }  // namespace
 
-void FillIdctIntAvx2(IdctFunctions& table) {
-  table.putLuma = PutLuma<IdctInput::Prescaled>;
-  table.putLumaLow = PutLuma<IdctInput::PrescaledLow>;
-  table.putChroma = PutChroma<IdctInput::Prescaled>;
-  table.putChromaLow = PutChroma<IdctInput::PrescaledLow>;
-  table.residual = Residual<IdctInput::Prescaled>;
-  table.residualLow = Residual<IdctInput::PrescaledLow>;
-  table.putChromaPair = PutChromaPair;
-  table.prescalePutLuma = PutLuma<IdctInput::True>;
-  table.prescalePutChroma = PutChroma<IdctInput::True>;
-  table.prescaleResidual = PrescaleResidual;
-}
+void FillIdctIntAvx2(IdctFunctions& table) { FillIdctIntVector<Avx2Kernels>(table); }
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 
 #include "block/idct_functions.h"
 #include "block/idct_flow.h"
+#include "block/idct_int_vector.h"
 #include "block/idct_sse2.h"
 #include "block/idct_tables.h"
 
@@ -84,45 +85,26 @@ ORV_IDCT_INLINE void TransformBytes(const int16_t* in, __m128i (&bytes)[4]) {
   for (int h = 0; h < 4; ++h) bytes[h] = _mm_packus_epi16(rows[2 * h], rows[2 * h + 1]);
 }
 
-// Out of line, so that the pair kernel holds each transform once.
-__attribute__((noinline)) void BlockBytes(const int16_t* in, unsigned kind, __m128i (&bytes)[4]) {
-  if (kind == kIdctDcOnly) {
-    DcOnlyBytes(in, bytes);
-  } else if (kind == kIdctLow) {
-    TransformBytes<IdctInput::PrescaledLow>(in, bytes);
-  } else {
-    TransformBytes<IdctInput::Prescaled>(in, bytes);
-  }
-}
-
-void PutChromaPair(const int16_t* cb, const int16_t* cr, uint8_t* destination, int pitch, unsigned kinds) {
-  __m128i cbBytes[4], crBytes[4];
-  BlockBytes(cb, kinds & 3, cbBytes);
-  BlockBytes(cr, (kinds >> 2) & 3, crBytes);
-  StoreChromaPairRows(cbBytes, crBytes, destination, pitch);
-}
-
 void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
   __m128i w[2][8];
   Transform<IdctInput::True>(coefficients, 8, w);
   StoreResidual(w, destination, pitch);
 }
 
+struct Sse2Kernels {
+  template <IdctInput kind>
+  static constexpr IdctPutFn putLuma = PutLuma<kind>;
+  template <IdctInput kind>
+  static constexpr IdctPutFn putChroma = PutChroma<kind>;
+  template <IdctInput kind>
+  static constexpr IdctInPlaceFn residual = Residual<kind>;
+  template <IdctInput kind>
+  static constexpr IdctBytesFn bytes = TransformBytes<kind>;
+  static constexpr IdctToResidualFn prescaleResidual = PrescaleResidual;
+};
+
 }  // namespace
 
-void FillIdctIntSse2(IdctFunctions& table) {
-  table.putLuma = PutLuma<IdctInput::Prescaled>;
-  table.putLumaLow = PutLuma<IdctInput::PrescaledLow>;
-  table.putChroma = PutChroma<IdctInput::Prescaled>;
-  table.putChromaLow = PutChroma<IdctInput::PrescaledLow>;
-  table.residual = Residual<IdctInput::Prescaled>;
-  table.residualLow = Residual<IdctInput::PrescaledLow>;
-  table.putLumaDc = PutLumaDcOnly;
-  table.residualDc = ResidualDcOnly;
-  table.putChromaPair = PutChromaPair;
-  table.prescalePutLuma = PutLuma<IdctInput::True>;
-  table.prescalePutChroma = PutChroma<IdctInput::True>;
-  table.prescaleResidual = PrescaleResidual;
-}
+void FillIdctIntSse2(IdctFunctions& table) { FillIdctIntVector<Sse2Kernels>(table); }
 
 }  // namespace orv
