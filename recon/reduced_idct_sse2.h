@@ -17,10 +17,14 @@ namespace orv {
 namespace {
 
 // (a + b + 1) >> 1 and (a + b + c + d + 2) >> 2 in the flows' wrapping
-// 32-bit arithmetic, the shift arithmetic.
-ORV_IDCT_INLINE V4u ReducedMean2(V4u a, V4u b) { return (V4u)((V4i)(a + b + 1u) >> 1); }
-ORV_IDCT_INLINE V4u ReducedMean4(V4u a, V4u b, V4u c, V4u d) {
-  return (V4u)((V4i)(a + b + c + d + 2u) >> 2);
+// 32-bit arithmetic, the shift arithmetic; for 4 and 8 lanes.
+template <class V, class S>
+ORV_IDCT_INLINE V ReducedMean2(V a, V b) {
+  return (V)((S)(a + b + 1u) >> 1);
+}
+template <class V, class S>
+ORV_IDCT_INLINE V ReducedMean4(V a, V b, V c, V d) {
+  return (V)((S)(a + b + c + d + 2u) >> 2);
 }
 
 // The horizontal pass's input from four vertical-pass rows of one half h:
@@ -31,6 +35,26 @@ ORV_IDCT_INLINE void ReducedRowsToLanes(const V4u (&w)[4], int h, V4u (&z)[8]) {
   ORV_IDCT_UNROLL
   for (int j = 0; j < 4; ++j) z[4 * h + j] = (V4u)t[j];
 }
+
+// Both passes of a reduced transform over prescaled input, four lanes at a
+// time: the vertical pass runs two flows of four horizontal frequencies, a
+// scale's Keep::Rows<fieldRows, V, S>(x, w) makes the four rows the
+// horizontal pass takes (as lanes) from the eight lines of a flow, and z[k]
+// holds horizontal position k of those rows on return. z must come in zeroed.
+struct ReducedSse2Passes {
+  template <class Keep, bool low, bool fieldRows>
+  static ORV_IDCT_INLINE void Run(const int16_t* in, intptr_t stride, V4u (&z)[8]) {
+    V4u x[2][8];
+    Sse2FirstPass<low ? IdctInput::PrescaledLow : IdctInput::Prescaled>(in, stride, x);
+    ORV_IDCT_UNROLL
+    for (int h = 0; h < (low ? 1 : 2); ++h) {
+      V4u w[4];
+      Keep::template Rows<fieldRows, V4u, V4i>(x[h], w);
+      ReducedRowsToLanes(w, h, z);
+    }
+    Sse2Flow<low>(z);
+  }
+};
 
 // max(0, min(x, 255)) of signed 32-bit lanes.
 ORV_IDCT_INLINE __m128i ReducedClamp255(__m128i x) {
