@@ -176,42 +176,6 @@ ORV_IDCT_INLINE void RowPairBytes(const __m256i (&y)[8], __m128i (&bytes)[4]) {
   bytes[3] = _mm256_extracti128_si256(b1, 1);
 }
 
-template <IdctInput kind>
-void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  __m256i y[8];
-  Transform<kind>(coefficients, 8, y);
-  __m128i bytes[4];
-  RowPairBytes(y, bytes);
-  StoreLumaRowPairs(bytes, destination, pitch);
-}
-
-template <IdctInput kind>
-ORV_IDCT_INLINE void TransformBytes(const int16_t* in, __m128i (&bytes)[4]) {
-  __m256i y[8];
-  Transform<kind>(in, 8, y);
-  RowPairBytes(y, bytes);
-}
-
-// Chroma rows: our samples go to the even bytes 0, 2, ..., 14 of each row,
-// through the same two overlapping 8-byte windows as the SSE2 store (bytes
-// 0..14 only: byte 15 may belong to another macroblock and another thread).
-template <IdctInput kind>
-void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  __m256i y[8];
-  Transform<kind>(coefficients, 8, y);
-  __m128i bytes[4];
-  RowPairBytes(y, bytes);
-  const __m128i zero = _mm_setzero_si128();
-  ORV_IDCT_UNROLL
-  for (int h = 0; h < 4; ++h) {
-    ORV_IDCT_UNROLL
-    for (int half = 0; half < 2; ++half) {
-      MergeChromaRow(destination + static_cast<intptr_t>(2 * h + half) * pitch,
-                     half ? _mm_unpackhi_epi8(bytes[h], zero) : _mm_unpacklo_epi8(bytes[h], zero));
-    }
-  }
-}
-
 ORV_IDCT_INLINE void StoreResidualRows(const __m256i (&y)[8], int16_t* destination, intptr_t pitch) {
   __m256i s[4];
   TruncatedRowsFromColumns(y, s);
@@ -222,31 +186,59 @@ ORV_IDCT_INLINE void StoreResidualRows(const __m256i (&y)[8], int16_t* destinati
   }
 }
 
-template <IdctInput kind>
-void Residual(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const intptr_t stride = intptr_t{8} << (block & 1);
-  __m256i y[8];
-  Transform<kind>(p, stride, y);
-  StoreResidualRows(y, p, stride);
-}
-
-void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
-  __m256i y[8];
-  Transform<IdctInput::True>(coefficients, 8, y);
-  StoreResidualRows(y, destination, pitch);
-}
-
+// The kernels of this instruction set, as FillIdctIntVector takes them.
 struct Avx2Kernels {
   template <IdctInput kind>
-  static constexpr IdctPutFn putLuma = PutLuma<kind>;
+  static void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
+    __m256i y[8];
+    Transform<kind>(coefficients, 8, y);
+    __m128i bytes[4];
+    RowPairBytes(y, bytes);
+    StoreLumaRowPairs(bytes, destination, pitch);
+  }
+
+  // Chroma rows: our samples go to the even bytes 0, 2, ..., 14 of each
+  // row, through the same two overlapping 8-byte windows as the SSE2 store
+  // (bytes 0..14 only: byte 15 may belong to another macroblock and another
+  // thread).
   template <IdctInput kind>
-  static constexpr IdctPutFn putChroma = PutChroma<kind>;
+  static void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
+    __m256i y[8];
+    Transform<kind>(coefficients, 8, y);
+    __m128i bytes[4];
+    RowPairBytes(y, bytes);
+    const __m128i zero = _mm_setzero_si128();
+    ORV_IDCT_UNROLL
+    for (int h = 0; h < 4; ++h) {
+      ORV_IDCT_UNROLL
+      for (int half = 0; half < 2; ++half) {
+        MergeChromaRow(destination + static_cast<intptr_t>(2 * h + half) * pitch,
+                       half ? _mm_unpackhi_epi8(bytes[h], zero) : _mm_unpacklo_epi8(bytes[h], zero));
+      }
+    }
+  }
+
   template <IdctInput kind>
-  static constexpr IdctInPlaceFn residual = Residual<kind>;
+  static void Residual(uintptr_t block) {
+    int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
+    const intptr_t stride = intptr_t{8} << (block & 1);
+    __m256i y[8];
+    Transform<kind>(p, stride, y);
+    StoreResidualRows(y, p, stride);
+  }
+
   template <IdctInput kind>
-  static constexpr IdctBytesFn bytes = TransformBytes<kind>;
-  static constexpr IdctToResidualFn prescaleResidual = PrescaleResidual;
+  static ORV_IDCT_INLINE void TransformBytes(const int16_t* in, __m128i (&bytes)[4]) {
+    __m256i y[8];
+    Transform<kind>(in, 8, y);
+    RowPairBytes(y, bytes);
+  }
+
+  static void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
+    __m256i y[8];
+    Transform<IdctInput::True>(coefficients, 8, y);
+    StoreResidualRows(y, destination, pitch);
+  }
 };
 
 }  // namespace

@@ -52,55 +52,46 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[
   SecondPass<low>(y, w);
 }
 
-template <IdctInput kind>
-void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  __m128i w[2][8];
-  Transform<kind>(coefficients, 8, w);
-  StorePutLuma(w, destination, pitch);
-}
-
-template <IdctInput kind>
-void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  __m128i w[2][8];
-  Transform<kind>(coefficients, 8, w);
-  StorePutChroma(w, destination, pitch);
-}
-
-template <IdctInput kind>
-void Residual(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const intptr_t stride = intptr_t{8} << (block & 1);
-  __m128i w[2][8];
-  Transform<kind>(p, stride, w);
-  StoreResidual(w, p, stride);
-}
-
-template <IdctInput kind>
-ORV_IDCT_INLINE void TransformBytes(const int16_t* in, __m128i (&bytes)[4]) {
-  __m128i w[2][8];
-  Transform<kind>(in, 8, w);
-  __m128i rows[8];
-  PackRows<false>(w, rows);
-  ORV_IDCT_UNROLL
-  for (int h = 0; h < 4; ++h) bytes[h] = _mm_packus_epi16(rows[2 * h], rows[2 * h + 1]);
-}
-
-void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
-  __m128i w[2][8];
-  Transform<IdctInput::True>(coefficients, 8, w);
-  StoreResidual(w, destination, pitch);
-}
-
+// The kernels of this instruction set, as FillIdctIntVector takes them.
 struct Sse2Kernels {
   template <IdctInput kind>
-  static constexpr IdctPutFn putLuma = PutLuma<kind>;
+  static void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
+    __m128i w[2][8];
+    Transform<kind>(coefficients, 8, w);
+    StorePutLuma(w, destination, pitch);
+  }
+
   template <IdctInput kind>
-  static constexpr IdctPutFn putChroma = PutChroma<kind>;
+  static void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
+    __m128i w[2][8];
+    Transform<kind>(coefficients, 8, w);
+    StorePutChroma(w, destination, pitch);
+  }
+
   template <IdctInput kind>
-  static constexpr IdctInPlaceFn residual = Residual<kind>;
+  static void Residual(uintptr_t block) {
+    int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
+    const intptr_t stride = intptr_t{8} << (block & 1);
+    __m128i w[2][8];
+    Transform<kind>(p, stride, w);
+    StoreResidual(w, p, stride);
+  }
+
   template <IdctInput kind>
-  static constexpr IdctBytesFn bytes = TransformBytes<kind>;
-  static constexpr IdctToResidualFn prescaleResidual = PrescaleResidual;
+  static ORV_IDCT_INLINE void TransformBytes(const int16_t* in, __m128i (&bytes)[4]) {
+    __m128i w[2][8];
+    Transform<kind>(in, 8, w);
+    __m128i rows[8];
+    PackRows<false>(w, rows);
+    ORV_IDCT_UNROLL
+    for (int h = 0; h < 4; ++h) bytes[h] = _mm_packus_epi16(rows[2 * h], rows[2 * h + 1]);
+  }
+
+  static void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
+    __m128i w[2][8];
+    Transform<IdctInput::True>(coefficients, 8, w);
+    StoreResidual(w, destination, pitch);
+  }
 };
 
 }  // namespace

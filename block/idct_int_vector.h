@@ -38,24 +38,25 @@ void PutChromaPair(const int16_t* cb, const int16_t* cr, uint8_t* destination, i
   StoreChromaPairRows(cbBytes, crBytes, destination, pitch);
 }
 
-// K names the kernels of one instruction set: putLuma<kind>, putChroma<kind>
-// and residual<kind> for every IdctInput it takes, bytes<kind> for the two
-// prescaled kinds, and prescaleResidual.
+// K holds the kernels of one instruction set: PutLuma<kind>, PutChroma<kind>
+// and Residual<kind> for every IdctInput they take, TransformBytes<kind>
+// (the layout of BlockBytes) for the two prescaled kinds, and
+// PrescaleResidual.
 template <class K>
 void FillIdctIntVector(IdctFunctions& table) {
-  table.putLuma = K::template putLuma<IdctInput::Prescaled>;
-  table.putLumaLow = K::template putLuma<IdctInput::PrescaledLow>;
-  table.putChroma = K::template putChroma<IdctInput::Prescaled>;
-  table.putChromaLow = K::template putChroma<IdctInput::PrescaledLow>;
-  table.residual = K::template residual<IdctInput::Prescaled>;
-  table.residualLow = K::template residual<IdctInput::PrescaledLow>;
+  table.putLuma = K::template PutLuma<IdctInput::Prescaled>;
+  table.putLumaLow = K::template PutLuma<IdctInput::PrescaledLow>;
+  table.putChroma = K::template PutChroma<IdctInput::Prescaled>;
+  table.putChromaLow = K::template PutChroma<IdctInput::PrescaledLow>;
+  table.residual = K::template Residual<IdctInput::Prescaled>;
+  table.residualLow = K::template Residual<IdctInput::PrescaledLow>;
   table.putLumaDc = PutLumaDcOnly;
   table.residualDc = ResidualDcOnly;
-  table.putChromaPair =
-      PutChromaPair<K::template bytes<IdctInput::Prescaled>, K::template bytes<IdctInput::PrescaledLow>>;
-  table.prescalePutLuma = K::template putLuma<IdctInput::True>;
-  table.prescalePutChroma = K::template putChroma<IdctInput::True>;
-  table.prescaleResidual = K::prescaleResidual;
+  table.putChromaPair = PutChromaPair<K::template TransformBytes<IdctInput::Prescaled>,
+                                      K::template TransformBytes<IdctInput::PrescaledLow>>;
+  table.prescalePutLuma = K::template PutLuma<IdctInput::True>;
+  table.prescalePutChroma = K::template PutChroma<IdctInput::True>;
+  table.prescaleResidual = K::PrescaleResidual;
 }
 
 }  // namespace
