@@ -60,6 +60,20 @@ ORV_IDCT_INLINE V MulRound(V x) {
   return RoundShift<s, V, S, M>(M::template Mul<k>(x));
 }
 
+// The last stage of every flow: the even part e0..e3 and the odd part
+// t4..t7 to the eight positions.
+template <class V>
+ORV_IDCT_INLINE void OutputStage(V (&x)[8], V e0, V e1, V e2, V e3, V t4, V t5, V t6, V t7) {
+  x[0] = e0 + t7;
+  x[7] = e0 - t7;
+  x[1] = e1 + t6;
+  x[6] = e1 - t6;
+  x[2] = e2 + t5;
+  x[5] = e2 - t5;
+  x[3] = e3 - t4;
+  x[4] = e3 + t4;
+}
+
 // The full fixed-point flow: x[0..7] are frequencies on entry and positions
 // on return.
 //
@@ -97,14 +111,7 @@ ORV_IDCT_INLINE void IntFlow(V (&x)[8]) {
   const V t6 = MulRound<h * -21407, 13, V, S, M>(z10) + z5 - t7;
   const V t5 = t11 - t6;
   const V t4 = MulRound<h * 17734, 14, V, S, M>(z12) + t5 - z5;
-  x[0] = e0 + t7;
-  x[7] = e0 - t7;
-  x[1] = e1 + t6;
-  x[6] = e1 - t6;
-  x[2] = e2 + t5;
-  x[5] = e2 - t5;
-  x[3] = e3 - t4;
-  x[4] = e3 + t4;
+  OutputStage(x, e0, e1, e2, e3, t4, t5, t6, t7);
 }
 
 // The flow specialised to x4..x7 = 0, with its own even constant
@@ -124,14 +131,7 @@ ORV_IDCT_INLINE void IntFlowLow(V (&x)[8]) {
   const V t6 = MulRound<21407, 13, V, S, M>(x[3]) + z5 - t7;
   const V t5 = t11 - t6;
   const V t4 = MulRound<17734, 14, V, S, M>(x[1]) - z5 + t5;
-  x[0] = e0 + t7;
-  x[7] = e0 - t7;
-  x[1] = e1 + t6;
-  x[6] = e1 - t6;
-  x[2] = e2 + t5;
-  x[5] = e2 - t5;
-  x[3] = e3 - t4;
-  x[4] = e3 + t4;
+  OutputStage(x, e0, e1, e2, e3, t4, t5, t6, t7);
 }
 
 // The flow a block needs: the four-input flow for a low-frequency block,
@@ -170,14 +170,7 @@ ORV_IDCT_INLINE void FloatFlow(V (&x)[8]) {
   const V t6 = z10 * c3 + z5 - t7;
   const V t5 = (z11 - z13) * c1 - t6;
   const V t4 = z12 * c4 - z5 + t5;
-  x[0] = e0 + t7;
-  x[7] = e0 - t7;
-  x[1] = e1 + t6;
-  x[6] = e1 - t6;
-  x[2] = e2 + t5;
-  x[5] = e2 - t5;
-  x[3] = e3 - t4;
-  x[4] = e3 + t4;
+  OutputStage(x, e0, e1, e2, e3, t4, t5, t6, t7);
 }
 
 }  // namespace
