@@ -190,10 +190,8 @@ ORV_IDCT_INLINE void StoreResidualRows(const __m256i (&y)[8], int16_t* destinati
 struct Avx2Kernels {
   template <IdctInput kind>
   static void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-    __m256i y[8];
-    Transform<kind>(coefficients, 8, y);
     __m128i bytes[4];
-    RowPairBytes(y, bytes);
+    TransformBytes<kind>(coefficients, bytes);
     StoreLumaRowPairs(bytes, destination, pitch);
   }
 
@@ -203,10 +201,8 @@ struct Avx2Kernels {
   // thread).
   template <IdctInput kind>
   static void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-    __m256i y[8];
-    Transform<kind>(coefficients, 8, y);
     __m128i bytes[4];
-    RowPairBytes(y, bytes);
+    TransformBytes<kind>(coefficients, bytes);
     const __m128i zero = _mm_setzero_si128();
     ORV_IDCT_UNROLL
     for (int h = 0; h < 4; ++h) {
