@@ -145,6 +145,17 @@ ORV_IDCT_INLINE void IntFlowFor(V (&x)[8]) {
   }
 }
 
+// A block holding only its DC value gives rnd(2 x DC, 5) at every position
+// of the full and the low-frequency integer transforms (every other product
+// is a product of zero, every sum adds zero to the DC's path).
+ORV_IDCT_INLINE int32_t IdctDcOnlyValue(const int16_t* coefficients) {
+  return static_cast<int32_t>(
+      RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(int32_t{coefficients[0]}) * 2u));
+}
+
+// max(0, min(v, 255)), the clamp of a put.
+ORV_IDCT_INLINE uint8_t IdctClamp255(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
 // The floating-point flow, single precision, with the three-decimal
 // constants the transform is defined with (not the exact AAN values).
 template <class V>

@@ -23,17 +23,13 @@ void Transform(const int16_t* in, int groupStride, int32_t (&out)[64]) {
   }
 }
 
-inline uint8_t Clamp255(int32_t v) {
-  return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
 template <IdctInput kind, int step>
 void Put(const int16_t* coefficients, uint8_t* destination, int pitch) {
   int32_t out[64];
   Transform<kind>(coefficients, 8, out);
   for (int r = 0; r < 8; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
-    for (int c = 0; c < 8; ++c) row[step * c] = Clamp255(out[8 * r + c]);
+    for (int c = 0; c < 8; ++c) row[step * c] = IdctClamp255(out[8 * r + c]);
   }
 }
 
@@ -48,16 +44,9 @@ void InPlace(uintptr_t block) {
   }
 }
 
-// A block holding only its DC value: rnd(2 x DC, 5) at every position, as
-// the full transform gives (every other product is a product of zero).
-int32_t DcOnlyValue(const int16_t* coefficients) {
-  return static_cast<int32_t>(
-      RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(static_cast<int32_t>(coefficients[0])) * 2u));
-}
-
 template <int step>
 void PutDcOnly(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  const uint8_t value = Clamp255(DcOnlyValue(coefficients));
+  const uint8_t value = IdctClamp255(IdctDcOnlyValue(coefficients));
   for (int r = 0; r < 8; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
     for (int c = 0; c < 8; ++c) row[step * c] = value;
@@ -104,7 +93,7 @@ void IdctPutLumaDcOnly_Full(const int16_t* coefficients, uint8_t* destination, i
 void IdctResidualDcOnly_Full(uintptr_t block) {
   int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
   const int stride = (block & 1) ? 16 : 8;
-  const int16_t value = static_cast<int16_t>(DcOnlyValue(p));
+  const int16_t value = static_cast<int16_t>(IdctDcOnlyValue(p));
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) p[r * stride + c] = value;
   }

@@ -212,17 +212,10 @@ ORV_IDCT_INLINE void Sse2FirstPass(const int16_t* in, intptr_t stride, V4u (&x)[
   }
 }
 
-// A block that holds only a DC value gives rnd(2 x DC, 5) everywhere,
-// exactly as the full and low-frequency transforms do: every product in both
-// passes is a product of zero, and every sum adds zero to the DC's path.
-ORV_IDCT_INLINE int32_t DcOnlyValue(const int16_t* in) {
-  return static_cast<int32_t>(RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(int32_t{in[0]}) * 2u));
-}
-
 // The clamped DC-only sample in every byte. The value lies in -2048..2047,
 // so the saturating pack of its low word is the clamp to 0..255.
 ORV_IDCT_INLINE __m128i DcOnlySplat(const int16_t* in) {
-  const __m128i word = _mm_cvtsi32_si128(DcOnlyValue(in));
+  const __m128i word = _mm_cvtsi32_si128(IdctDcOnlyValue(in));
   const __m128i byte = _mm_packus_epi16(word, word);
   const __m128i pair = _mm_unpacklo_epi8(byte, byte);
   return _mm_shuffle_epi32(_mm_unpacklo_epi16(pair, pair), 0);
@@ -268,7 +261,7 @@ inline void PutLumaDcOnly(const int16_t* coefficients, uint8_t* destination, int
 inline void ResidualDcOnly(uintptr_t block) {
   int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
   const intptr_t stride = intptr_t{8} << (block & 1);
-  const __m128i value = _mm_set1_epi16(static_cast<short>(DcOnlyValue(p)));
+  const __m128i value = _mm_set1_epi16(static_cast<short>(IdctDcOnlyValue(p)));
   ORV_IDCT_UNROLL
   for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + r * stride), value);
 }

@@ -44,8 +44,6 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, int groupStride, int32_t (&d)[
   }
 }
 
-ORV_IDCT_INLINE int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
 // (first, second) positions of the four output columns.
 constexpr int kFirst[4] = {0, 3, 4, 7};
 constexpr int kSecond[4] = {1, 2, 5, 6};
@@ -62,8 +60,8 @@ ORV_IDCT_INLINE void Put(const int16_t* in, int groupStride, uint8_t* destinatio
   for (int r = 0; r < 4; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
     for (int c = 0; c < 4; ++c) {
-      const int32_t q = Clamp255(d[r][kFirst[c]]);
-      row[step * c] = static_cast<uint8_t>(Clamp255(Halve(q, d[r][kSecond[c]])));
+      const int32_t q = IdctClamp255(d[r][kFirst[c]]);
+      row[step * c] = IdctClamp255(Halve(q, d[r][kSecond[c]]));
     }
   }
 }
@@ -141,13 +139,9 @@ const HalfResidualKernelFn HalfInterKernels[4] = {
 
 namespace {
 
-int32_t DcValue(const int16_t* coefficients) {
-  return static_cast<int32_t>(RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(int32_t{coefficients[0]}) * 2u));
-}
-
 template <int step>
 int PutDc(const int16_t* coefficients, uint8_t* destination, int32_t pitch) {
-  const uint8_t v = static_cast<uint8_t>(Clamp255(DcValue(coefficients)));
+  const uint8_t v = IdctClamp255(IdctDcOnlyValue(coefficients));
   for (int r = 0; r < 4; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
     for (int c = 0; c < 4; ++c) row[step * c] = v;
@@ -173,7 +167,7 @@ int IdctPutChromaDc_Half(const int16_t* c, uint8_t* d, int32_t p) { return PutDc
 void IdctResidualDc_Half(uintptr_t block, int16_t* residual) {
   const int16_t* in = reinterpret_cast<const int16_t*>(block & ~uintptr_t{1});
   const int rowStride = (block & 1) != 0 ? 8 : 4;
-  const int16_t v = static_cast<int16_t>(DcValue(in));
+  const int16_t v = static_cast<int16_t>(IdctDcOnlyValue(in));
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) residual[r * rowStride + c] = v;
   }

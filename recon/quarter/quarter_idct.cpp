@@ -40,8 +40,6 @@ inline void Transform(const int16_t* in, int groupStride, int32_t (&out)[2][2]) 
   }
 }
 
-inline uint8_t Clamp255(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
 // step: bytes between the two samples of a row (1 luma, 2 chroma).
 template <IdctInput kind, bool fieldRows, int step>
 void Put(const int16_t* coefficients, uint8_t* destination, int pitch) {
@@ -49,8 +47,8 @@ void Put(const int16_t* coefficients, uint8_t* destination, int pitch) {
   Transform<kind, fieldRows>(coefficients, 8, out);
   for (int r = 0; r < 2; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
-    row[0] = Clamp255(out[r][0]);
-    row[step] = Clamp255(out[r][1]);
+    row[0] = IdctClamp255(out[r][0]);
+    row[step] = IdctClamp255(out[r][1]);
   }
 }
 
@@ -124,7 +122,7 @@ int32_t DcValue(const int16_t* coefficients) {
 
 template <int step>
 void PutDc(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  const uint8_t v = Clamp255(DcValue(coefficients));
+  const uint8_t v = IdctClamp255(DcValue(coefficients));
   for (int r = 0; r < 2; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
     row[0] = v;
