@@ -35,8 +35,8 @@ void Put(const int16_t* coefficients, uint8_t* destination, int pitch) {
 
 template <IdctInput kind>
 void InPlace(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const int stride = (block & 1) ? 16 : 8;
+  int16_t* p = IdctBlockCoefficients(block);
+  const int stride = IdctBlockInterleaved(block) ? 16 : 8;
   int32_t out[64];
   Transform<kind>(p, stride, out);
   for (int r = 0; r < 8; ++r) {
@@ -91,8 +91,8 @@ void IdctPutLumaDcOnly_Full(const int16_t* coefficients, uint8_t* destination, i
   PutDcOnly<1>(coefficients, destination, pitch);
 }
 void IdctResidualDcOnly_Full(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const int stride = (block & 1) ? 16 : 8;
+  int16_t* p = IdctBlockCoefficients(block);
+  const int stride = IdctBlockInterleaved(block) ? 16 : 8;
   const int16_t value = static_cast<int16_t>(IdctDcOnlyValue(p));
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) p[r * stride + c] = value;

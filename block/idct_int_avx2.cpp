@@ -216,8 +216,8 @@ struct Avx2Kernels {
 
   template <IdctInput kind>
   static void Residual(uintptr_t block) {
-    int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-    const intptr_t stride = intptr_t{8} << (block & 1);
+    int16_t* p = IdctBlockCoefficients(block);
+    const intptr_t stride = intptr_t{8} << IdctBlockInterleaved(block);
     __m256i y[8];
     Transform<kind>(p, stride, y);
     StoreResidualRows(y, p, stride);

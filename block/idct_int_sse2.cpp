@@ -70,8 +70,8 @@ struct Sse2Kernels {
 
   template <IdctInput kind>
   static void Residual(uintptr_t block) {
-    int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-    const intptr_t stride = intptr_t{8} << (block & 1);
+    int16_t* p = IdctBlockCoefficients(block);
+    const intptr_t stride = intptr_t{8} << IdctBlockInterleaved(block);
     __m128i w[2][8];
     Transform<kind>(p, stride, w);
     StoreResidual(w, p, stride);

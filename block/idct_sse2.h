@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "block/idct_flow.h"
+#include "block/idct_functions.h"
 #include "block/idct_tables.h"
 
 namespace orv {
@@ -259,8 +260,8 @@ inline void PutLumaDcOnly(const int16_t* coefficients, uint8_t* destination, int
 }
 
 inline void ResidualDcOnly(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const intptr_t stride = intptr_t{8} << (block & 1);
+  int16_t* p = IdctBlockCoefficients(block);
+  const intptr_t stride = intptr_t{8} << IdctBlockInterleaved(block);
   const __m128i value = _mm_set1_epi16(static_cast<short>(IdctDcOnlyValue(p)));
   ORV_IDCT_UNROLL
   for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + r * stride), value);

@@ -87,8 +87,8 @@ int PutKernel(const int16_t* coefficients, uint8_t* destination, int32_t pitch) 
 
 template <IdctInput kind, bool fieldRows>
 void ResidualKernel(uintptr_t block, int16_t* residual) {
-  const int16_t* in = reinterpret_cast<const int16_t*>(block & ~uintptr_t{1});
-  const bool interleaved = (block & 1) != 0;
+  const int16_t* in = IdctBlockCoefficients(block);
+  const bool interleaved = IdctBlockInterleaved(block);
   Residual<kind, fieldRows>(in, interleaved ? 16 : 8, residual, interleaved ? 8 : 4);
 }
 
@@ -165,8 +165,8 @@ int IdctPutLumaDc_Half(const int16_t* c, uint8_t* d, int32_t p) { return PutDc<1
 int IdctPutChromaDc_Half(const int16_t* c, uint8_t* d, int32_t p) { return PutDc<2>(c, d, p); }
 
 void IdctResidualDc_Half(uintptr_t block, int16_t* residual) {
-  const int16_t* in = reinterpret_cast<const int16_t*>(block & ~uintptr_t{1});
-  const int rowStride = (block & 1) != 0 ? 8 : 4;
+  const int16_t* in = IdctBlockCoefficients(block);
+  const int rowStride = IdctBlockInterleaved(block) ? 8 : 4;
   const int16_t v = static_cast<int16_t>(IdctDcOnlyValue(in));
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) residual[r * rowStride + c] = v;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "block/idct_flow.h"
+#include "block/idct_functions.h"
 #include "recon/half/idct_half.h"
 #include "recon/reduced_idct_sse2.h"
 
@@ -124,8 +125,8 @@ int PutChroma(const int16_t* coefficients, uint8_t* destination, int32_t pitch) 
 
 template <class T, bool low, bool fieldRows>
 void Residual(uintptr_t block, int16_t* residual) {
-  const int16_t* in = reinterpret_cast<const int16_t*>(block & ~uintptr_t{1});
-  const bool interleaved = (block & 1) != 0;
+  const int16_t* in = IdctBlockCoefficients(block);
+  const bool interleaved = IdctBlockInterleaved(block);
   __m128i d[8];
   Transform<T, low, fieldRows>(in, interleaved ? 16 : 8, d);
   __m128i o[4];

@@ -54,8 +54,8 @@ void Put(const int16_t* coefficients, uint8_t* destination, int pitch) {
 
 template <IdctInput kind, bool fieldRows>
 void Residual(uintptr_t coefficients, int16_t* residual) {
-  const int16_t* block = reinterpret_cast<const int16_t*>(coefficients & ~uintptr_t{1});
-  const bool interleave = (coefficients & 1) != 0;
+  const int16_t* block = IdctBlockCoefficients(coefficients);
+  const bool interleave = IdctBlockInterleaved(coefficients);
   int32_t out[2][2];
   Transform<kind, fieldRows>(block, interleave ? 16 : 8, out);
   const int rowPitch = interleave ? 4 : 2;
@@ -146,8 +146,8 @@ void IdctPutLumaDc_Quarter(const int16_t* c, uint8_t* d, int p) { PutDc<1>(c, d,
 void IdctPutChromaDc_Quarter(const int16_t* c, uint8_t* d, int p) { PutDc<2>(c, d, p); }
 
 void IdctResidualDc_Quarter(uintptr_t coefficients, int16_t* residual) {
-  const int16_t* block = reinterpret_cast<const int16_t*>(coefficients & ~uintptr_t{1});
-  const int rowPitch = (coefficients & 1) != 0 ? 4 : 2;
+  const int16_t* block = IdctBlockCoefficients(coefficients);
+  const int rowPitch = IdctBlockInterleaved(coefficients) ? 4 : 2;
   const int16_t v = static_cast<int16_t>(DcValue(block));
   residual[0] = residual[1] = v;
   residual[rowPitch] = residual[rowPitch + 1] = v;

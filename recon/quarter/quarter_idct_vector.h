@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "block/idct_flow.h"
+#include "block/idct_functions.h"
 #include "recon/quarter/quarter_idct.h"
 #include "recon/reduced_idct_sse2.h"
 
@@ -82,8 +83,8 @@ void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
 
 template <class T, bool low, bool fieldRows>
 void Residual(uintptr_t coefficients, int16_t* residual) {
-  const int16_t* block = reinterpret_cast<const int16_t*>(coefficients & ~uintptr_t{1});
-  const bool interleave = (coefficients & 1) != 0;
+  const int16_t* block = IdctBlockCoefficients(coefficients);
+  const bool interleave = IdctBlockInterleaved(coefficients);
   const __m128i o = ReducedLow16(Transform<T, low, fieldRows>(block, interleave ? 16 : 8));
   const __m128i words = _mm_packs_epi32(o, o);
   const uint32_t row0 = static_cast<uint32_t>(_mm_cvtsi128_si32(words));
