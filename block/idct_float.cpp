@@ -61,8 +61,8 @@ void IdctFloatPutChroma(const int16_t* coefficients, uint8_t* destination, int p
   Put<2>(coefficients, destination, pitch);
 }
 void IdctFloatInPlace(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const int stride = (block & 1) ? 16 : 8;
+  int16_t* p = IdctBlockCoefficients(block);
+  const int stride = IdctBlockInterleaved(block) ? 16 : 8;
   int32_t out[64];
   Transform(p, stride, out);
   for (int r = 0; r < 8; ++r) {

@@ -73,8 +73,8 @@ void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
 }
 
 void InPlace(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const intptr_t stride = (block & 1) ? 16 : 8;
+  int16_t* p = IdctBlockCoefficients(block);
+  const intptr_t stride = IdctBlockInterleaved(block) ? 16 : 8;
   __m128i w[2][8];
   Transform(p, stride, w);
   StoreResidual(w, p, stride);

@@ -24,6 +24,12 @@
 namespace orv {
 namespace {
 
+// What an integer transform reads: prescaled coefficients (2 x F x a(u) x
+// a(v), as the coefficient parser leaves them), all 64 or only the top-left
+// 4 x 4 of a low-frequency block, or true coefficients F, prescaled on the
+// way in.
+enum class IdctInput { Prescaled, PrescaledLow, True };
+
 // Multiplication by a constant, modulo 2^32: the plain operator for scalar
 // and GCC vector lanes. Vector kernels without a fast 32-bit multiply supply
 // their own policy with the same contract. The policy also supplies the
@@ -52,6 +58,20 @@ ORV_IDCT_INLINE V RoundShift(V p) {
 template <int32_t k, int s, class V, class S, class M>
 ORV_IDCT_INLINE V MulRound(V x) {
   return RoundShift<s, V, S, M>(M::template Mul<k>(x));
+}
+
+// The last stage of every flow: the even part e0..e3 and the odd part
+// t4..t7 to the eight positions.
+template <class V>
+ORV_IDCT_INLINE void OutputStage(V (&x)[8], V e0, V e1, V e2, V e3, V t4, V t5, V t6, V t7) {
+  x[0] = e0 + t7;
+  x[7] = e0 - t7;
+  x[1] = e1 + t6;
+  x[6] = e1 - t6;
+  x[2] = e2 + t5;
+  x[5] = e2 - t5;
+  x[3] = e3 - t4;
+  x[4] = e3 + t4;
 }
 
 // The full fixed-point flow: x[0..7] are frequencies on entry and positions
@@ -91,14 +111,7 @@ ORV_IDCT_INLINE void IntFlow(V (&x)[8]) {
   const V t6 = MulRound<h * -21407, 13, V, S, M>(z10) + z5 - t7;
   const V t5 = t11 - t6;
   const V t4 = MulRound<h * 17734, 14, V, S, M>(z12) + t5 - z5;
-  x[0] = e0 + t7;
-  x[7] = e0 - t7;
-  x[1] = e1 + t6;
-  x[6] = e1 - t6;
-  x[2] = e2 + t5;
-  x[5] = e2 - t5;
-  x[3] = e3 - t4;
-  x[4] = e3 + t4;
+  OutputStage(x, e0, e1, e2, e3, t4, t5, t6, t7);
 }
 
 // The flow specialised to x4..x7 = 0, with its own even constant
@@ -118,15 +131,30 @@ ORV_IDCT_INLINE void IntFlowLow(V (&x)[8]) {
   const V t6 = MulRound<21407, 13, V, S, M>(x[3]) + z5 - t7;
   const V t5 = t11 - t6;
   const V t4 = MulRound<17734, 14, V, S, M>(x[1]) - z5 + t5;
-  x[0] = e0 + t7;
-  x[7] = e0 - t7;
-  x[1] = e1 + t6;
-  x[6] = e1 - t6;
-  x[2] = e2 + t5;
-  x[5] = e2 - t5;
-  x[3] = e3 - t4;
-  x[4] = e3 + t4;
+  OutputStage(x, e0, e1, e2, e3, t4, t5, t6, t7);
 }
+
+// The flow a block needs: the four-input flow for a low-frequency block,
+// the full flow otherwise.
+template <bool low, class V, class S, class M>
+ORV_IDCT_INLINE void IntFlowFor(V (&x)[8]) {
+  if constexpr (low) {
+    IntFlowLow<V, S, M>(x);
+  } else {
+    IntFlow<V, S, M>(x);
+  }
+}
+
+// A block holding only its DC value gives rnd(2 x DC, 5) at every position
+// of the full and the low-frequency integer transforms (every other product
+// is a product of zero, every sum adds zero to the DC's path).
+ORV_IDCT_INLINE int32_t IdctDcOnlyValue(const int16_t* coefficients) {
+  return static_cast<int32_t>(
+      RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(int32_t{coefficients[0]}) * 2u));
+}
+
+// max(0, min(v, 255)), the clamp of a put.
+ORV_IDCT_INLINE uint8_t IdctClamp255(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // The floating-point flow, single precision, with the three-decimal
 // constants the transform is defined with (not the exact AAN values).
@@ -153,14 +181,7 @@ ORV_IDCT_INLINE void FloatFlow(V (&x)[8]) {
   const V t6 = z10 * c3 + z5 - t7;
   const V t5 = (z11 - z13) * c1 - t6;
   const V t4 = z12 * c4 - z5 + t5;
-  x[0] = e0 + t7;
-  x[7] = e0 - t7;
-  x[1] = e1 + t6;
-  x[6] = e1 - t6;
-  x[2] = e2 + t5;
-  x[5] = e2 - t5;
-  x[3] = e3 - t4;
-  x[4] = e3 + t4;
+  OutputStage(x, e0, e1, e2, e3, t4, t5, t6, t7);
 }
 
 }  // namespace

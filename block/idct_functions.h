@@ -32,6 +32,11 @@ using IdctPutPairFn = void (*)(const int16_t* cb, const int16_t* cr, uint8_t* de
 inline uintptr_t IdctBlockAddress(int16_t* block, bool interleave) {
   return reinterpret_cast<uintptr_t>(block) | (interleave ? 1u : 0u);
 }
+// The two halves of such an address, for the kernels.
+[[gnu::always_inline]] inline int16_t* IdctBlockCoefficients(uintptr_t block) {
+  return reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
+}
+[[gnu::always_inline]] inline bool IdctBlockInterleaved(uintptr_t block) { return (block & 1) != 0; }
 
 struct IdctFunctions {
   // Integer transforms over prescaled input (2 x F x a(u) x a(v)).

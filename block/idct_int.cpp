@@ -2,71 +2,41 @@
 #include "block/idct_int.h"
 
 #include "block/idct_flow.h"
-#include "block/idct_tables.h"
+#include "block/idct_int_pass.h"
 
 namespace orv {
 
 namespace {
 
-enum class Input { Prescaled, PrescaledLow, True };
-
 // The whole two-dimensional transform, before the store: out[8r + c] is
 // rnd(y, 5) of row r, column c. Group u of the input starts at u x groupStride.
-template <Input kind>
+template <IdctInput kind>
 void Transform(const int16_t* in, int groupStride, int32_t (&out)[64]) {
-  constexpr bool low = kind == Input::PrescaledLow;
-  constexpr int size = low ? 4 : 8;
   uint32_t t[8][8] = {};
-  // First pass, vertical: one flow per horizontal frequency u over its
-  // vertical frequencies v.
-  for (int u = 0; u < size; ++u) {
-    uint32_t x[8] = {};
-    for (int v = 0; v < size; ++v) {
-      const uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(in[u * groupStride + v]));
-      if constexpr (kind == Input::True) {
-        x[v] = RoundShift<12, uint32_t, int32_t>(c * static_cast<uint32_t>(IdctAanScale[8 * u + v]));
-      } else {
-        x[v] = c * 2u;
-      }
-    }
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+  IntFirstPass<kind>(in, groupStride, [&](int u, const uint32_t (&x)[8]) {
     for (int r = 0; r < 8; ++r) t[r][u] = x[r];
-  }
-  // Second pass, horizontal, per row.
+  });
   for (int r = 0; r < 8; ++r) {
-    uint32_t x[8] = {};
-    for (int u = 0; u < size; ++u) x[u] = t[r][u];
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+    uint32_t x[8];
+    IntSecondPass<kind>(t[r], x);
     for (int c = 0; c < 8; ++c) out[8 * r + c] = static_cast<int32_t>(RoundShift<5, uint32_t, int32_t>(x[c]));
   }
 }
 
-inline uint8_t Clamp255(int32_t v) {
-  return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-template <Input kind, int step>
+template <IdctInput kind, int step>
 void Put(const int16_t* coefficients, uint8_t* destination, int pitch) {
   int32_t out[64];
   Transform<kind>(coefficients, 8, out);
   for (int r = 0; r < 8; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
-    for (int c = 0; c < 8; ++c) row[step * c] = Clamp255(out[8 * r + c]);
+    for (int c = 0; c < 8; ++c) row[step * c] = IdctClamp255(out[8 * r + c]);
   }
 }
 
-template <Input kind>
+template <IdctInput kind>
 void InPlace(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const int stride = (block & 1) ? 16 : 8;
+  int16_t* p = IdctBlockCoefficients(block);
+  const int stride = IdctBlockInterleaved(block) ? 16 : 8;
   int32_t out[64];
   Transform<kind>(p, stride, out);
   for (int r = 0; r < 8; ++r) {
@@ -74,16 +44,9 @@ void InPlace(uintptr_t block) {
   }
 }
 
-// A block holding only its DC value: rnd(2 x DC, 5) at every position, as
-// the full transform gives (every other product is a product of zero).
-int32_t DcOnlyValue(const int16_t* coefficients) {
-  return static_cast<int32_t>(
-      RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(static_cast<int32_t>(coefficients[0])) * 2u));
-}
-
 template <int step>
 void PutDcOnly(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  const uint8_t value = Clamp255(DcOnlyValue(coefficients));
+  const uint8_t value = IdctClamp255(IdctDcOnlyValue(coefficients));
   for (int r = 0; r < 8; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
     for (int c = 0; c < 8; ++c) row[step * c] = value;
@@ -94,9 +57,9 @@ void PutChromaOfKind(const int16_t* coefficients, uint8_t* destination, int pitc
   if (kind == kIdctDcOnly) {
     PutDcOnly<2>(coefficients, destination, pitch);
   } else if (kind == kIdctLow) {
-    Put<Input::PrescaledLow, 2>(coefficients, destination, pitch);
+    Put<IdctInput::PrescaledLow, 2>(coefficients, destination, pitch);
   } else {
-    Put<Input::Prescaled, 2>(coefficients, destination, pitch);
+    Put<IdctInput::Prescaled, 2>(coefficients, destination, pitch);
   }
 }
 
@@ -105,32 +68,32 @@ void PutChromaOfKind(const int16_t* coefficients, uint8_t* destination, int pitc
 namespace portable {
 
 void IdctPutLuma_Full(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  Put<Input::Prescaled, 1>(coefficients, destination, pitch);
+  Put<IdctInput::Prescaled, 1>(coefficients, destination, pitch);
 }
 void IdctPutLumaLow_Full(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  Put<Input::PrescaledLow, 1>(coefficients, destination, pitch);
+  Put<IdctInput::PrescaledLow, 1>(coefficients, destination, pitch);
 }
 void IdctPrescalePutLuma_Full(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  Put<Input::True, 1>(coefficients, destination, pitch);
+  Put<IdctInput::True, 1>(coefficients, destination, pitch);
 }
 void IdctPutChroma_Full(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  Put<Input::Prescaled, 2>(coefficients, destination, pitch);
+  Put<IdctInput::Prescaled, 2>(coefficients, destination, pitch);
 }
 void IdctPutChromaLow_Full(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  Put<Input::PrescaledLow, 2>(coefficients, destination, pitch);
+  Put<IdctInput::PrescaledLow, 2>(coefficients, destination, pitch);
 }
 void IdctPrescalePutChroma_Full(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  Put<Input::True, 2>(coefficients, destination, pitch);
+  Put<IdctInput::True, 2>(coefficients, destination, pitch);
 }
-void IdctResidual_Full(uintptr_t block) { InPlace<Input::Prescaled>(block); }
-void IdctResidualLow_Full(uintptr_t block) { InPlace<Input::PrescaledLow>(block); }
+void IdctResidual_Full(uintptr_t block) { InPlace<IdctInput::Prescaled>(block); }
+void IdctResidualLow_Full(uintptr_t block) { InPlace<IdctInput::PrescaledLow>(block); }
 void IdctPutLumaDcOnly_Full(const int16_t* coefficients, uint8_t* destination, int pitch) {
   PutDcOnly<1>(coefficients, destination, pitch);
 }
 void IdctResidualDcOnly_Full(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const int stride = (block & 1) ? 16 : 8;
-  const int16_t value = static_cast<int16_t>(DcOnlyValue(p));
+  int16_t* p = IdctBlockCoefficients(block);
+  const int stride = IdctBlockInterleaved(block) ? 16 : 8;
+  const int16_t value = static_cast<int16_t>(IdctDcOnlyValue(p));
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) p[r * stride + c] = value;
   }
@@ -141,7 +104,7 @@ void IdctPutChromaPair_Full(const int16_t* cb, const int16_t* cr, uint8_t* desti
 }
 void IdctPrescaleResidual_Full(const int16_t* coefficients, int16_t* destination, int pitch) {
   int32_t out[64];
-  Transform<Input::True>(coefficients, 8, out);
+  Transform<IdctInput::True>(coefficients, 8, out);
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) destination[static_cast<intptr_t>(r) * pitch + c] = static_cast<int16_t>(out[8 * r + c]);
   }

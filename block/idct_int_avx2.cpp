@@ -16,6 +16,7 @@
 #include "block/idct_tables.h"
 
 #include "block/idct_flow.h"
+#include "block/idct_int_vector.h"
 #include "block/idct_sse2.h"
 
 namespace orv {
@@ -24,8 +25,6 @@ namespace {
 
 typedef uint32_t V8u __attribute__((vector_size(32)));
 typedef int32_t V8i __attribute__((vector_size(32)));
-
-enum class Input { Prescaled, PrescaledLow, True };
 
 // Multipliers and rounding biases read from the constant table rather than
 // built in registers on every call (see idct_int_constants.h).
@@ -80,33 +79,17 @@ ORV_IDCT_INLINE void SecondPass(const __m256i (&z)[8], __m256i (&y)[8]) {
   V8u x[8];
   ORV_IDCT_UNROLL
   for (int u = 0; u < 8; ++u) x[u] = (V8u)z[u];
-  if constexpr (low) {
-    IntFlowLow<V8u, V8i, MemoryConstants>(x);
-  } else {
-    IntFlow<V8u, V8i, MemoryConstants>(x);
-  }
+  IntFlowFor<low, V8u, V8i, MemoryConstants>(x);
   ORV_IDCT_UNROLL
   for (int c = 0; c < 8; ++c) y[c] = (__m256i)RoundShift<5, V8u, V8i, MemoryConstants>(x[c]);
 }
 
-template <Input kind>
+template <IdctInput kind>
 ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[8]) {
   __m256i z[8];
-  if constexpr (kind == Input::PrescaledLow) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i g0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-    const __m128i g1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride));
-    const __m128i g2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 2 * stride));
-    const __m128i g3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 3 * stride));
-    const __m128i a0 = _mm_unpacklo_epi16(g0, g1);
-    const __m128i a1 = _mm_unpacklo_epi16(g2, g3);
-    const __m128i v01 = _mm_unpacklo_epi32(a0, a1);
-    const __m128i v23 = _mm_unpackhi_epi32(a0, a1);
+  if constexpr (kind == IdctInput::PrescaledLow) {
     V4u x[8];
-    x[0] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v01), 15);
-    x[1] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v01), 15);
-    x[2] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v23), 15);
-    x[3] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v23), 15);
+    LoadLowDoubled(in, stride, x);
     IntFlowLow<V4u, V4i, MemoryConstants>(x);
     // Rows r and r + 4 side by side, then one in-lane 4 x 4 transpose:
     // z[u] holds rows 0..3 of frequency u in its lower lane, 4..7 above.
@@ -131,7 +114,7 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[
     ORV_IDCT_UNROLL
     for (int v = 0; v < 8; ++v) {
       const __m256i wide = _mm256_cvtepi16_epi32(g[v]);
-      if constexpr (kind == Input::True) {
+      if constexpr (kind == IdctInput::True) {
         const __m256i scale =
             _mm256_cvtepi16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(IdctAanScale + 8 * v)));
         x[v] = RoundShift<12, V8u, V8i, MemoryConstants>((V8u)_mm256_mullo_epi32(wide, scale));
@@ -139,7 +122,7 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m256i (&y)[
         x[v] = (V8u)wide;  // doubled inside the flow
       }
     }
-    if constexpr (kind == Input::True) {
+    if constexpr (kind == IdctInput::True) {
       IntFlow<V8u, V8i, MemoryConstants>(x);
     } else {
       IntFlow<V8u, V8i, MemoryConstants, true>(x);
@@ -193,57 +176,6 @@ ORV_IDCT_INLINE void RowPairBytes(const __m256i (&y)[8], __m128i (&bytes)[4]) {
   bytes[3] = _mm256_extracti128_si256(b1, 1);
 }
 
-template <Input kind>
-void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  __m256i y[8];
-  Transform<kind>(coefficients, 8, y);
-  __m128i bytes[4];
-  RowPairBytes(y, bytes);
-  StoreLumaRowPairs(bytes, destination, pitch);
-}
-
-// Out of line, so that the pair kernel holds each transform once.
-__attribute__((noinline)) void BlockBytes(const int16_t* in, unsigned kind, __m128i (&bytes)[4]) {
-  if (kind == kIdctDcOnly) {
-    DcOnlyBytes(in, bytes);
-    return;
-  }
-  __m256i y[8];
-  if (kind == kIdctLow) {
-    Transform<Input::PrescaledLow>(in, 8, y);
-  } else {
-    Transform<Input::Prescaled>(in, 8, y);
-  }
-  RowPairBytes(y, bytes);
-}
-
-void PutChromaPair(const int16_t* cb, const int16_t* cr, uint8_t* destination, int pitch, unsigned kinds) {
-  __m128i cbBytes[4], crBytes[4];
-  BlockBytes(cb, kinds & 3, cbBytes);
-  BlockBytes(cr, (kinds >> 2) & 3, crBytes);
-  StoreChromaPairRows(cbBytes, crBytes, destination, pitch);
-}
-
-// Chroma rows: our samples go to the even bytes 0, 2, ..., 14 of each row,
-// through the same two overlapping 8-byte windows as the SSE2 store (bytes
-// 0..14 only: byte 15 may belong to another macroblock and another thread).
-template <Input kind>
-void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  __m256i y[8];
-  Transform<kind>(coefficients, 8, y);
-  __m128i bytes[4];
-  RowPairBytes(y, bytes);
-  const __m128i zero = _mm_setzero_si128();
-  ORV_IDCT_UNROLL
-  for (int h = 0; h < 4; ++h) {
-    ORV_IDCT_UNROLL
-    for (int half = 0; half < 2; ++half) {
-      MergeChromaRow(destination + static_cast<intptr_t>(2 * h + half) * pitch,
-                     half ? _mm_unpackhi_epi8(bytes[h], zero) : _mm_unpacklo_epi8(bytes[h], zero));
-    }
-  }
-}
-
 ORV_IDCT_INLINE void StoreResidualRows(const __m256i (&y)[8], int16_t* destination, intptr_t pitch) {
   __m256i s[4];
   TruncatedRowsFromColumns(y, s);
@@ -254,34 +186,59 @@ ORV_IDCT_INLINE void StoreResidualRows(const __m256i (&y)[8], int16_t* destinati
   }
 }
 
-template <Input kind>
-void Residual(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const intptr_t stride = intptr_t{8} << (block & 1);
-  __m256i y[8];
-  Transform<kind>(p, stride, y);
-  StoreResidualRows(y, p, stride);
-}
+// The kernels of this instruction set, as FillIdctIntVector takes them.
+struct Avx2Kernels {
+  template <IdctInput kind>
+  static void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
+    __m128i bytes[4];
+    TransformBytes<kind>(coefficients, bytes);
+    StoreLumaRowPairs(bytes, destination, pitch);
+  }
 
-void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
-  __m256i y[8];
-  Transform<Input::True>(coefficients, 8, y);
-  StoreResidualRows(y, destination, pitch);
-}
+  // Chroma rows: our samples go to the even bytes 0, 2, ..., 14 of each
+  // row, through the same two overlapping 8-byte windows as the SSE2 store
+  // (bytes 0..14 only: byte 15 may belong to another macroblock and another
+  // thread).
+  template <IdctInput kind>
+  static void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
+    __m128i bytes[4];
+    TransformBytes<kind>(coefficients, bytes);
+    const __m128i zero = _mm_setzero_si128();
+    ORV_IDCT_UNROLL
+    for (int h = 0; h < 4; ++h) {
+      ORV_IDCT_UNROLL
+      for (int half = 0; half < 2; ++half) {
+        MergeChromaRow(destination + static_cast<intptr_t>(2 * h + half) * pitch,
+                       half ? _mm_unpackhi_epi8(bytes[h], zero) : _mm_unpacklo_epi8(bytes[h], zero));
+      }
+    }
+  }
+
+  template <IdctInput kind>
+  static void Residual(uintptr_t block) {
+    int16_t* p = IdctBlockCoefficients(block);
+    const intptr_t stride = intptr_t{8} << IdctBlockInterleaved(block);
+    __m256i y[8];
+    Transform<kind>(p, stride, y);
+    StoreResidualRows(y, p, stride);
+  }
+
+  template <IdctInput kind>
+  static ORV_IDCT_INLINE void TransformBytes(const int16_t* in, __m128i (&bytes)[4]) {
+    __m256i y[8];
+    Transform<kind>(in, 8, y);
+    RowPairBytes(y, bytes);
+  }
+
+  static void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
+    __m256i y[8];
+    Transform<IdctInput::True>(coefficients, 8, y);
+    StoreResidualRows(y, destination, pitch);
+  }
+};
 
 }  // namespace
 
-void FillIdctIntAvx2(IdctFunctions& table) {
-  table.putLuma = PutLuma<Input::Prescaled>;
-  table.putLumaLow = PutLuma<Input::PrescaledLow>;
-  table.putChroma = PutChroma<Input::Prescaled>;
-  table.putChromaLow = PutChroma<Input::PrescaledLow>;
-  table.residual = Residual<Input::Prescaled>;
-  table.residualLow = Residual<Input::PrescaledLow>;
-  table.putChromaPair = PutChromaPair;
-  table.prescalePutLuma = PutLuma<Input::True>;
-  table.prescalePutChroma = PutChroma<Input::True>;
-  table.prescaleResidual = PrescaleResidual;
-}
+void FillIdctIntAvx2(IdctFunctions& table) { FillIdctIntVector<Avx2Kernels>(table); }
 
 }  // namespace orv

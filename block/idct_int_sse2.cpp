@@ -8,23 +8,13 @@
 
 #include "block/idct_functions.h"
 #include "block/idct_flow.h"
+#include "block/idct_int_vector.h"
 #include "block/idct_sse2.h"
 #include "block/idct_tables.h"
 
 namespace orv {
 
 namespace {
-
-enum class Input { Prescaled, PrescaledLow, True };
-
-template <bool low>
-ORV_IDCT_INLINE void Flow(V4u (&x)[8]) {
-  if constexpr (low) {
-    IntFlowLow<V4u, V4i, Sse2Multiply>(x);
-  } else {
-    IntFlow<V4u, V4i, Sse2Multiply>(x);
-  }
-}
 
 // Pass 2 and the final rounding from the first pass's output: y[h][r] holds
 // T[r][4h..4h+3]. Leaves w[h][c] = rows 4h..4h+3 of output column c.
@@ -41,138 +31,71 @@ ORV_IDCT_INLINE void SecondPass(__m128i (&y)[2][8], __m128i (&w)[2][8]) {
     V4u x[8];
     ORV_IDCT_UNROLL
     for (int u = 0; u < 8; ++u) x[u] = (V4u)z[u];
-    Flow<low>(x);
+    Sse2Flow<low>(x);
     ORV_IDCT_UNROLL
     for (int c = 0; c < 8; ++c) w[rh][c] = (__m128i)RoundShift<5, V4u, V4i>(x[c]);
   }
 }
 
 // The whole transform: w[h][c] is rnd(y, 5) of rows 4h..4h+3, column c.
-template <Input kind>
+template <IdctInput kind>
 ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&w)[2][8]) {
-  const __m128i zero = _mm_setzero_si128();
+  constexpr bool low = kind == IdctInput::PrescaledLow;
+  V4u x[2][8];
+  Sse2FirstPass<kind>(in, stride, x);
   __m128i y[2][8];
-  if constexpr (kind == Input::PrescaledLow) {
-    // Top-left 4 x 4 only: four groups of four.
-    const __m128i g0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-    const __m128i g1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride));
-    const __m128i g2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 2 * stride));
-    const __m128i g3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 3 * stride));
-    const __m128i a0 = _mm_unpacklo_epi16(g0, g1);
-    const __m128i a1 = _mm_unpacklo_epi16(g2, g3);
-    const __m128i v01 = _mm_unpacklo_epi32(a0, a1);  // v = 0 and 1, lanes u
-    const __m128i v23 = _mm_unpackhi_epi32(a0, a1);  // v = 2 and 3
-    V4u x[8];
-    // Each value in the upper half of a lane, then shifted down doubled.
-    x[0] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v01), 15);
-    x[1] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v01), 15);
-    x[2] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v23), 15);
-    x[3] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v23), 15);
-    Flow<true>(x);
-    ORV_IDCT_UNROLL
-    for (int r = 0; r < 8; ++r) y[0][r] = (__m128i)x[r];
-    SecondPass<true>(y, w);
-  } else {
-    __m128i g[8];
-    LoadTransposed(in, stride, g);  // g[v]: lanes u = 0..7
-    V4u x[2][8];
-    ORV_IDCT_UNROLL
-    for (int v = 0; v < 8; ++v) {
-      if constexpr (kind == Input::True) {
-        // rnd(F x A, 12); the scale table is symmetric, so row v gives the
-        // factors of lanes u.
-        const __m128i scale = _mm_load_si128(reinterpret_cast<const __m128i*>(IdctAanScale + 8 * v));
-        const __m128i lo = _mm_mullo_epi16(g[v], scale);
-        const __m128i hi = _mm_mulhi_epi16(g[v], scale);
-        x[0][v] = RoundShift<12, V4u, V4i>((V4u)_mm_unpacklo_epi16(lo, hi));
-        x[1][v] = RoundShift<12, V4u, V4i>((V4u)_mm_unpackhi_epi16(lo, hi));
-      } else {
-        x[0][v] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, g[v]), 15);
-        x[1][v] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, g[v]), 15);
-      }
-    }
-    ORV_IDCT_UNROLL
-    for (int h = 0; h < 2; ++h) {
-      Flow<false>(x[h]);
-      ORV_IDCT_UNROLL
-      for (int r = 0; r < 8; ++r) y[h][r] = (__m128i)x[h][r];
-    }
-    SecondPass<false>(y, w);
-  }
-}
-
-template <Input kind>
-void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  __m128i w[2][8];
-  Transform<kind>(coefficients, 8, w);
-  StorePutLuma(w, destination, pitch);
-}
-
-template <Input kind>
-void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  __m128i w[2][8];
-  Transform<kind>(coefficients, 8, w);
-  StorePutChroma(w, destination, pitch);
-}
-
-template <Input kind>
-void Residual(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const intptr_t stride = intptr_t{8} << (block & 1);
-  __m128i w[2][8];
-  Transform<kind>(p, stride, w);
-  StoreResidual(w, p, stride);
-}
-
-template <Input kind>
-ORV_IDCT_INLINE void TransformBytes(const int16_t* in, __m128i (&bytes)[4]) {
-  __m128i w[2][8];
-  Transform<kind>(in, 8, w);
-  __m128i rows[8];
-  PackRows<false>(w, rows);
   ORV_IDCT_UNROLL
-  for (int h = 0; h < 4; ++h) bytes[h] = _mm_packus_epi16(rows[2 * h], rows[2 * h + 1]);
-}
-
-// Out of line, so that the pair kernel holds each transform once.
-__attribute__((noinline)) void BlockBytes(const int16_t* in, unsigned kind, __m128i (&bytes)[4]) {
-  if (kind == kIdctDcOnly) {
-    DcOnlyBytes(in, bytes);
-  } else if (kind == kIdctLow) {
-    TransformBytes<Input::PrescaledLow>(in, bytes);
-  } else {
-    TransformBytes<Input::Prescaled>(in, bytes);
+  for (int h = 0; h < (low ? 1 : 2); ++h) {
+    ORV_IDCT_UNROLL
+    for (int r = 0; r < 8; ++r) y[h][r] = (__m128i)x[h][r];
   }
+  SecondPass<low>(y, w);
 }
 
-void PutChromaPair(const int16_t* cb, const int16_t* cr, uint8_t* destination, int pitch, unsigned kinds) {
-  __m128i cbBytes[4], crBytes[4];
-  BlockBytes(cb, kinds & 3, cbBytes);
-  BlockBytes(cr, (kinds >> 2) & 3, crBytes);
-  StoreChromaPairRows(cbBytes, crBytes, destination, pitch);
-}
+// The kernels of this instruction set, as FillIdctIntVector takes them.
+struct Sse2Kernels {
+  template <IdctInput kind>
+  static void PutLuma(const int16_t* coefficients, uint8_t* destination, int pitch) {
+    __m128i w[2][8];
+    Transform<kind>(coefficients, 8, w);
+    StorePutLuma(w, destination, pitch);
+  }
 
-void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
-  __m128i w[2][8];
-  Transform<Input::True>(coefficients, 8, w);
-  StoreResidual(w, destination, pitch);
-}
+  template <IdctInput kind>
+  static void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
+    __m128i w[2][8];
+    Transform<kind>(coefficients, 8, w);
+    StorePutChroma(w, destination, pitch);
+  }
+
+  template <IdctInput kind>
+  static void Residual(uintptr_t block) {
+    int16_t* p = IdctBlockCoefficients(block);
+    const intptr_t stride = intptr_t{8} << IdctBlockInterleaved(block);
+    __m128i w[2][8];
+    Transform<kind>(p, stride, w);
+    StoreResidual(w, p, stride);
+  }
+
+  template <IdctInput kind>
+  static ORV_IDCT_INLINE void TransformBytes(const int16_t* in, __m128i (&bytes)[4]) {
+    __m128i w[2][8];
+    Transform<kind>(in, 8, w);
+    __m128i rows[8];
+    PackRows<false>(w, rows);
+    ORV_IDCT_UNROLL
+    for (int h = 0; h < 4; ++h) bytes[h] = _mm_packus_epi16(rows[2 * h], rows[2 * h + 1]);
+  }
+
+  static void PrescaleResidual(const int16_t* coefficients, int16_t* destination, int pitch) {
+    __m128i w[2][8];
+    Transform<IdctInput::True>(coefficients, 8, w);
+    StoreResidual(w, destination, pitch);
+  }
+};
 
 }  // namespace
 
-void FillIdctIntSse2(IdctFunctions& table) {
-  table.putLuma = PutLuma<Input::Prescaled>;
-  table.putLumaLow = PutLuma<Input::PrescaledLow>;
-  table.putChroma = PutChroma<Input::Prescaled>;
-  table.putChromaLow = PutChroma<Input::PrescaledLow>;
-  table.residual = Residual<Input::Prescaled>;
-  table.residualLow = Residual<Input::PrescaledLow>;
-  table.putLumaDc = PutLumaDcOnly;
-  table.residualDc = ResidualDcOnly;
-  table.putChromaPair = PutChromaPair;
-  table.prescalePutLuma = PutLuma<Input::True>;
-  table.prescalePutChroma = PutChroma<Input::True>;
-  table.prescaleResidual = PrescaleResidual;
-}
+void FillIdctIntSse2(IdctFunctions& table) { FillIdctIntVector<Sse2Kernels>(table); }
 
 }  // namespace orv

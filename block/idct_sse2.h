@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "block/idct_flow.h"
+#include "block/idct_functions.h"
+#include "block/idct_tables.h"
 
 namespace orv {
 namespace {
@@ -36,6 +38,12 @@ struct Sse2Multiply : PlainMultiply {
     }
   }
 };
+
+// The flow a block needs, four lanes at a time (see IntFlowFor).
+template <bool low>
+ORV_IDCT_INLINE void Sse2Flow(V4u (&x)[8]) {
+  IntFlowFor<low, V4u, V4i, Sse2Multiply>(x);
+}
 
 // 8 x 8 int16 transpose: r[i] lane j becomes r[j] lane i.
 ORV_IDCT_INLINE void Transpose8x8Epi16(__m128i (&r)[8]) {
@@ -153,17 +161,62 @@ ORV_IDCT_INLINE void LoadTransposed(const int16_t* in, intptr_t stride, __m128i 
   Transpose8x8Epi16(x);
 }
 
-// A block that holds only a DC value gives rnd(2 x DC, 5) everywhere,
-// exactly as the full and low-frequency transforms do: every product in both
-// passes is a product of zero, and every sum adds zero to the DC's path.
-ORV_IDCT_INLINE int32_t DcOnlyValue(const int16_t* in) {
-  return static_cast<int32_t>(RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(int32_t{in[0]}) * 2u));
+// The top-left 4 x 4 prescaled values doubled, x[v] lanes u = 0..3 (v < 4);
+// x[4..7] are left as they are.
+ORV_IDCT_INLINE void LoadLowDoubled(const int16_t* in, intptr_t stride, V4u (&x)[8]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i g0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+  const __m128i g1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride));
+  const __m128i g2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 2 * stride));
+  const __m128i g3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 3 * stride));
+  const __m128i a0 = _mm_unpacklo_epi16(g0, g1);
+  const __m128i a1 = _mm_unpacklo_epi16(g2, g3);
+  const __m128i v01 = _mm_unpacklo_epi32(a0, a1);  // v = 0 and 1, lanes u
+  const __m128i v23 = _mm_unpackhi_epi32(a0, a1);  // v = 2 and 3
+  // Each value in the upper half of a lane, then shifted down doubled.
+  x[0] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v01), 15);
+  x[1] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v01), 15);
+  x[2] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v23), 15);
+  x[3] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v23), 15);
+}
+
+// The first (vertical) pass, four horizontal frequencies per vector (group u
+// at u x stride, value v of a group at v): x[h][r] holds line r (0..7) of
+// horizontal frequencies u = 4h..4h+3, one per lane. A low-frequency block
+// fills x[0] alone (horizontal frequencies 4..7 are zero).
+template <IdctInput kind>
+ORV_IDCT_INLINE void Sse2FirstPass(const int16_t* in, intptr_t stride, V4u (&x)[2][8]) {
+  if constexpr (kind == IdctInput::PrescaledLow) {
+    LoadLowDoubled(in, stride, x[0]);
+    Sse2Flow<true>(x[0]);
+  } else {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i g[8];
+    LoadTransposed(in, stride, g);  // g[v]: lanes u = 0..7
+    ORV_IDCT_UNROLL
+    for (int v = 0; v < 8; ++v) {
+      if constexpr (kind == IdctInput::True) {
+        // rnd(F x A, 12); the scale table is symmetric, so row v gives the
+        // factors of lanes u.
+        const __m128i scale = _mm_load_si128(reinterpret_cast<const __m128i*>(IdctAanScale + 8 * v));
+        const __m128i lo = _mm_mullo_epi16(g[v], scale);
+        const __m128i hi = _mm_mulhi_epi16(g[v], scale);
+        x[0][v] = RoundShift<12, V4u, V4i>((V4u)_mm_unpacklo_epi16(lo, hi));
+        x[1][v] = RoundShift<12, V4u, V4i>((V4u)_mm_unpackhi_epi16(lo, hi));
+      } else {
+        x[0][v] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, g[v]), 15);
+        x[1][v] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, g[v]), 15);
+      }
+    }
+    Sse2Flow<false>(x[0]);
+    Sse2Flow<false>(x[1]);
+  }
 }
 
 // The clamped DC-only sample in every byte. The value lies in -2048..2047,
 // so the saturating pack of its low word is the clamp to 0..255.
 ORV_IDCT_INLINE __m128i DcOnlySplat(const int16_t* in) {
-  const __m128i word = _mm_cvtsi32_si128(DcOnlyValue(in));
+  const __m128i word = _mm_cvtsi32_si128(IdctDcOnlyValue(in));
   const __m128i byte = _mm_packus_epi16(word, word);
   const __m128i pair = _mm_unpacklo_epi8(byte, byte);
   return _mm_shuffle_epi32(_mm_unpacklo_epi16(pair, pair), 0);
@@ -207,9 +260,9 @@ inline void PutLumaDcOnly(const int16_t* coefficients, uint8_t* destination, int
 }
 
 inline void ResidualDcOnly(uintptr_t block) {
-  int16_t* p = reinterpret_cast<int16_t*>(block & ~uintptr_t{1});
-  const intptr_t stride = intptr_t{8} << (block & 1);
-  const __m128i value = _mm_set1_epi16(static_cast<short>(DcOnlyValue(p)));
+  int16_t* p = IdctBlockCoefficients(block);
+  const intptr_t stride = intptr_t{8} << IdctBlockInterleaved(block);
+  const __m128i value = _mm_set1_epi16(static_cast<short>(IdctDcOnlyValue(p)));
   ORV_IDCT_UNROLL
   for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + r * stride), value);
 }

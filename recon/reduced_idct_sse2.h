@@ -1,9 +1,8 @@
 // SSE2 building blocks of the reduced-scale inverse transforms (half and
-// quarter scale): the vertical pass, four horizontal frequencies per vector,
-// and the one-dimensional flows, exactly as the portable kernels run them
-// one lane at a time (block/idct_flow.h). What a scale does with the eight
-// lines of the vertical pass (its line means) and with the outputs of the
-// horizontal pass stays in its own kernels.
+// quarter scale) around the shared first pass and flows (block/idct_sse2.h):
+// the line means, the move of kept rows into lanes, the clamp and the cut.
+// What a scale does with the eight lines of the vertical pass and with the
+// outputs of the horizontal pass stays in its own kernels.
 // Internal linkage only (see block/idct_flow.h).
 #pragma once
 
@@ -17,61 +16,15 @@
 namespace orv {
 namespace {
 
-template <bool low>
-ORV_IDCT_INLINE void ReducedFlow(V4u (&x)[8]) {
-  if constexpr (low) {
-    IntFlowLow<V4u, V4i, Sse2Multiply>(x);
-  } else {
-    IntFlow<V4u, V4i, Sse2Multiply>(x);
-  }
-}
-
-// The top-left 4 x 4 prescaled values doubled, x[v] lanes u = 0..3 (v < 4).
-ORV_IDCT_INLINE void ReducedLoadLow(const int16_t* in, intptr_t stride, V4u (&x)[8]) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i g0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
-  const __m128i g1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + stride));
-  const __m128i g2 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 2 * stride));
-  const __m128i g3 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 3 * stride));
-  const __m128i a0 = _mm_unpacklo_epi16(g0, g1);
-  const __m128i a1 = _mm_unpacklo_epi16(g2, g3);
-  const __m128i v01 = _mm_unpacklo_epi32(a0, a1);  // v = 0 and 1, lanes u
-  const __m128i v23 = _mm_unpackhi_epi32(a0, a1);  // v = 2 and 3
-  // Each value in the upper half of a lane, then shifted down doubled.
-  x[0] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v01), 15);
-  x[1] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v01), 15);
-  x[2] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, v23), 15);
-  x[3] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, v23), 15);
-}
-
-// The vertical pass over prescaled input (group u at u x stride, value v of
-// a group at v): x[h][r] holds line r (0..7) of horizontal frequencies
-// u = 4h..4h+3, one per lane. `low` reads only the top-left 4 x 4 values
-// and fills x[0] alone (horizontal frequencies 4..7 are zero).
-template <bool low>
-ORV_IDCT_INLINE void ReducedVerticalPass(const int16_t* in, intptr_t stride, V4u (&x)[2][8]) {
-  const __m128i zero = _mm_setzero_si128();
-  if constexpr (low) {
-    ReducedLoadLow(in, stride, x[0]);
-    ReducedFlow<true>(x[0]);
-  } else {
-    __m128i g[8];
-    LoadTransposed(in, stride, g);  // g[v]: lanes u = 0..7
-    ORV_IDCT_UNROLL
-    for (int v = 0; v < 8; ++v) {
-      x[0][v] = (V4u)_mm_srai_epi32(_mm_unpacklo_epi16(zero, g[v]), 15);
-      x[1][v] = (V4u)_mm_srai_epi32(_mm_unpackhi_epi16(zero, g[v]), 15);
-    }
-    ReducedFlow<false>(x[0]);
-    ReducedFlow<false>(x[1]);
-  }
-}
-
 // (a + b + 1) >> 1 and (a + b + c + d + 2) >> 2 in the flows' wrapping
-// 32-bit arithmetic, the shift arithmetic.
-ORV_IDCT_INLINE V4u ReducedMean2(V4u a, V4u b) { return (V4u)((V4i)(a + b + 1u) >> 1); }
-ORV_IDCT_INLINE V4u ReducedMean4(V4u a, V4u b, V4u c, V4u d) {
-  return (V4u)((V4i)(a + b + c + d + 2u) >> 2);
+// 32-bit arithmetic, the shift arithmetic; for 4 and 8 lanes.
+template <class V, class S>
+ORV_IDCT_INLINE V ReducedMean2(V a, V b) {
+  return (V)((S)(a + b + 1u) >> 1);
+}
+template <class V, class S>
+ORV_IDCT_INLINE V ReducedMean4(V a, V b, V c, V d) {
+  return (V)((S)(a + b + c + d + 2u) >> 2);
 }
 
 // The horizontal pass's input from four vertical-pass rows of one half h:
@@ -82,6 +35,26 @@ ORV_IDCT_INLINE void ReducedRowsToLanes(const V4u (&w)[4], int h, V4u (&z)[8]) {
   ORV_IDCT_UNROLL
   for (int j = 0; j < 4; ++j) z[4 * h + j] = (V4u)t[j];
 }
+
+// Both passes of a reduced transform over prescaled input, four lanes at a
+// time: the vertical pass runs two flows of four horizontal frequencies, a
+// scale's Keep::Rows<fieldRows, V, S>(x, w) makes the four rows the
+// horizontal pass takes (as lanes) from the eight lines of a flow, and z[k]
+// holds horizontal position k of those rows on return. z must come in zeroed.
+struct ReducedSse2Passes {
+  template <class Keep, bool low, bool fieldRows>
+  static ORV_IDCT_INLINE void Run(const int16_t* in, intptr_t stride, V4u (&z)[8]) {
+    V4u x[2][8];
+    Sse2FirstPass<low ? IdctInput::PrescaledLow : IdctInput::Prescaled>(in, stride, x);
+    ORV_IDCT_UNROLL
+    for (int h = 0; h < (low ? 1 : 2); ++h) {
+      V4u w[4];
+      Keep::template Rows<fieldRows, V4u, V4i>(x[h], w);
+      ReducedRowsToLanes(w, h, z);
+    }
+    Sse2Flow<low>(z);
+  }
+};
 
 // max(0, min(x, 255)) of signed 32-bit lanes.
 ORV_IDCT_INLINE __m128i ReducedClamp255(__m128i x) {

@@ -3,13 +3,12 @@
 #include "recon/half/idct_half.h"
 
 #include "block/idct_flow.h"
+#include "block/idct_int_pass.h"
 #include "block/idct_functions.h"
-#include "block/idct_tables.h"
 
 namespace orv {
 namespace {
 
-enum class Input { Prescaled, PrescaledLow, True };
 enum class Output { LumaPut, ChromaPut, Residual };
 
 // Rounded mean of two lines, in the flow's 32-bit wrapping arithmetic.
@@ -19,29 +18,11 @@ ORV_IDCT_INLINE uint32_t Mean(uint32_t a, uint32_t b) {
 
 // d[r][k]: rnd(x, 5) of reduced row r, horizontal position k (0..7), before
 // the columns are paired.
-template <Input kind, bool fieldRows>
+template <IdctInput kind, bool fieldRows>
 ORV_IDCT_INLINE void Transform(const int16_t* in, int groupStride, int32_t (&d)[4][8]) {
-  constexpr bool low = kind == Input::PrescaledLow;
-  constexpr int size = low ? 4 : 8;
   uint32_t w[4][8] = {};
-  // Vertical pass: one flow per horizontal frequency, four of its lines kept.
-  ORV_IDCT_UNROLL
-  for (int u = 0; u < size; ++u) {
-    uint32_t x[8] = {};
-    ORV_IDCT_UNROLL
-    for (int v = 0; v < size; ++v) {
-      const uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(in[u * groupStride + v]));
-      if constexpr (kind == Input::True) {
-        x[v] = RoundShift<12, uint32_t, int32_t>(c * static_cast<uint32_t>(IdctAanScale[8 * u + v]));
-      } else {
-        x[v] = c * 2u;
-      }
-    }
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+  // Vertical pass: four of the eight lines of each flow kept.
+  IntFirstPass<kind>(in, groupStride, [&](int u, const uint32_t (&x)[8]) {
     if constexpr (fieldRows) {
       w[0][u] = Mean(x[0], x[1]);
       w[1][u] = Mean(x[2], x[3]);
@@ -53,22 +34,15 @@ ORV_IDCT_INLINE void Transform(const int16_t* in, int groupStride, int32_t (&d)[
       w[2][u] = Mean(x[4], x[6]);
       w[3][u] = Mean(x[5], x[7]);
     }
-  }
+  });
   // Horizontal pass on the four kept rows.
   ORV_IDCT_UNROLL
   for (int r = 0; r < 4; ++r) {
-    uint32_t x[8] = {};
-    for (int u = 0; u < size; ++u) x[u] = w[r][u];
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+    uint32_t x[8];
+    IntSecondPass<kind>(w[r], x);
     for (int k = 0; k < 8; ++k) d[r][k] = static_cast<int32_t>(RoundShift<5, uint32_t, int32_t>(x[k]));
   }
 }
-
-ORV_IDCT_INLINE int32_t Clamp255(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 // (first, second) positions of the four output columns.
 constexpr int kFirst[4] = {0, 3, 4, 7};
@@ -78,7 +52,7 @@ ORV_IDCT_INLINE int32_t Halve(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b) + 1u) >> 1;
 }
 
-template <Input kind, bool fieldRows, Output out>
+template <IdctInput kind, bool fieldRows, Output out>
 ORV_IDCT_INLINE void Put(const int16_t* in, int groupStride, uint8_t* destination, int32_t pitch) {
   int32_t d[4][8];
   Transform<kind, fieldRows>(in, groupStride, d);
@@ -86,13 +60,13 @@ ORV_IDCT_INLINE void Put(const int16_t* in, int groupStride, uint8_t* destinatio
   for (int r = 0; r < 4; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
     for (int c = 0; c < 4; ++c) {
-      const int32_t q = Clamp255(d[r][kFirst[c]]);
-      row[step * c] = static_cast<uint8_t>(Clamp255(Halve(q, d[r][kSecond[c]])));
+      const int32_t q = IdctClamp255(d[r][kFirst[c]]);
+      row[step * c] = IdctClamp255(Halve(q, d[r][kSecond[c]]));
     }
   }
 }
 
-template <Input kind, bool fieldRows>
+template <IdctInput kind, bool fieldRows>
 ORV_IDCT_INLINE void Residual(const int16_t* in, int groupStride, int16_t* residual, int rowStride) {
   int32_t d[4][8];
   Transform<kind, fieldRows>(in, groupStride, d);
@@ -105,50 +79,50 @@ ORV_IDCT_INLINE void Residual(const int16_t* in, int groupStride, int16_t* resid
   }
 }
 
-template <Input kind, bool fieldRows, Output out>
+template <IdctInput kind, bool fieldRows, Output out>
 int PutKernel(const int16_t* coefficients, uint8_t* destination, int32_t pitch) {
   Put<kind, fieldRows, out>(coefficients, 8, destination, pitch);
   return 0;
 }
 
-template <Input kind, bool fieldRows>
+template <IdctInput kind, bool fieldRows>
 void ResidualKernel(uintptr_t block, int16_t* residual) {
-  const int16_t* in = reinterpret_cast<const int16_t*>(block & ~uintptr_t{1});
-  const bool interleaved = (block & 1) != 0;
+  const int16_t* in = IdctBlockCoefficients(block);
+  const bool interleaved = IdctBlockInterleaved(block);
   Residual<kind, fieldRows>(in, interleaved ? 16 : 8, residual, interleaved ? 8 : 4);
 }
 
 }  // namespace
 
 int IdctPutLumaFrameRows_Half(const int16_t* c, uint8_t* d, int32_t p) {
-  return PutKernel<Input::Prescaled, false, Output::LumaPut>(c, d, p);
+  return PutKernel<IdctInput::Prescaled, false, Output::LumaPut>(c, d, p);
 }
 int IdctPutLumaLowFrameRows_Half(const int16_t* c, uint8_t* d, int32_t p) {
-  return PutKernel<Input::PrescaledLow, false, Output::LumaPut>(c, d, p);
+  return PutKernel<IdctInput::PrescaledLow, false, Output::LumaPut>(c, d, p);
 }
 int IdctPutLumaFieldRows_Half(const int16_t* c, uint8_t* d, int32_t p) {
-  return PutKernel<Input::Prescaled, true, Output::LumaPut>(c, d, p);
+  return PutKernel<IdctInput::Prescaled, true, Output::LumaPut>(c, d, p);
 }
 int IdctPutLumaLowFieldRows_Half(const int16_t* c, uint8_t* d, int32_t p) {
-  return PutKernel<Input::PrescaledLow, true, Output::LumaPut>(c, d, p);
+  return PutKernel<IdctInput::PrescaledLow, true, Output::LumaPut>(c, d, p);
 }
 int IdctPutChromaFrameRows_Half(const int16_t* c, uint8_t* d, int32_t p) {
-  return PutKernel<Input::Prescaled, false, Output::ChromaPut>(c, d, p);
+  return PutKernel<IdctInput::Prescaled, false, Output::ChromaPut>(c, d, p);
 }
 int IdctPutChromaLowFrameRows_Half(const int16_t* c, uint8_t* d, int32_t p) {
-  return PutKernel<Input::PrescaledLow, false, Output::ChromaPut>(c, d, p);
+  return PutKernel<IdctInput::PrescaledLow, false, Output::ChromaPut>(c, d, p);
 }
 int IdctPutChromaFieldRows_Half(const int16_t* c, uint8_t* d, int32_t p) {
-  return PutKernel<Input::Prescaled, true, Output::ChromaPut>(c, d, p);
+  return PutKernel<IdctInput::Prescaled, true, Output::ChromaPut>(c, d, p);
 }
 int IdctPutChromaLowFieldRows_Half(const int16_t* c, uint8_t* d, int32_t p) {
-  return PutKernel<Input::PrescaledLow, true, Output::ChromaPut>(c, d, p);
+  return PutKernel<IdctInput::PrescaledLow, true, Output::ChromaPut>(c, d, p);
 }
 
-void IdctResidualFrameRows_Half(uintptr_t b, int16_t* r) { ResidualKernel<Input::Prescaled, false>(b, r); }
-void IdctResidualLowFrameRows_Half(uintptr_t b, int16_t* r) { ResidualKernel<Input::PrescaledLow, false>(b, r); }
-void IdctResidualFieldRows_Half(uintptr_t b, int16_t* r) { ResidualKernel<Input::Prescaled, true>(b, r); }
-void IdctResidualLowFieldRows_Half(uintptr_t b, int16_t* r) { ResidualKernel<Input::PrescaledLow, true>(b, r); }
+void IdctResidualFrameRows_Half(uintptr_t b, int16_t* r) { ResidualKernel<IdctInput::Prescaled, false>(b, r); }
+void IdctResidualLowFrameRows_Half(uintptr_t b, int16_t* r) { ResidualKernel<IdctInput::PrescaledLow, false>(b, r); }
+void IdctResidualFieldRows_Half(uintptr_t b, int16_t* r) { ResidualKernel<IdctInput::Prescaled, true>(b, r); }
+void IdctResidualLowFieldRows_Half(uintptr_t b, int16_t* r) { ResidualKernel<IdctInput::PrescaledLow, true>(b, r); }
 
 const HalfPutKernelFn HalfIntraKernels[8] = {
     IdctPutLumaFrameRows_Half,   IdctPutLumaLowFrameRows_Half,   IdctPutLumaFieldRows_Half,
@@ -165,13 +139,9 @@ const HalfResidualKernelFn HalfInterKernels[4] = {
 
 namespace {
 
-int32_t DcValue(const int16_t* coefficients) {
-  return static_cast<int32_t>(RoundShift<5, uint32_t, int32_t>(static_cast<uint32_t>(int32_t{coefficients[0]}) * 2u));
-}
-
 template <int step>
 int PutDc(const int16_t* coefficients, uint8_t* destination, int32_t pitch) {
-  const uint8_t v = static_cast<uint8_t>(Clamp255(DcValue(coefficients)));
+  const uint8_t v = IdctClamp255(IdctDcOnlyValue(coefficients));
   for (int r = 0; r < 4; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
     for (int c = 0; c < 4; ++c) row[step * c] = v;
@@ -195,9 +165,9 @@ int IdctPutLumaDc_Half(const int16_t* c, uint8_t* d, int32_t p) { return PutDc<1
 int IdctPutChromaDc_Half(const int16_t* c, uint8_t* d, int32_t p) { return PutDc<2>(c, d, p); }
 
 void IdctResidualDc_Half(uintptr_t block, int16_t* residual) {
-  const int16_t* in = reinterpret_cast<const int16_t*>(block & ~uintptr_t{1});
-  const int rowStride = (block & 1) != 0 ? 8 : 4;
-  const int16_t v = static_cast<int16_t>(DcValue(in));
+  const int16_t* in = IdctBlockCoefficients(block);
+  const int rowStride = IdctBlockInterleaved(block) ? 8 : 4;
+  const int16_t v = static_cast<int16_t>(IdctDcOnlyValue(in));
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) residual[r * rowStride + c] = v;
   }
@@ -213,22 +183,22 @@ void IdctPrescalePut_Half(const int16_t* coefficients, uint8_t* destination, int
                           bool chroma) {
   if (fieldRows) {
     if (chroma) {
-      Put<Input::True, true, Output::ChromaPut>(coefficients, 8, destination, pitch);
+      Put<IdctInput::True, true, Output::ChromaPut>(coefficients, 8, destination, pitch);
     } else {
-      Put<Input::True, true, Output::LumaPut>(coefficients, 8, destination, pitch);
+      Put<IdctInput::True, true, Output::LumaPut>(coefficients, 8, destination, pitch);
     }
   } else if (chroma) {
-    Put<Input::True, false, Output::ChromaPut>(coefficients, 8, destination, pitch);
+    Put<IdctInput::True, false, Output::ChromaPut>(coefficients, 8, destination, pitch);
   } else {
-    Put<Input::True, false, Output::LumaPut>(coefficients, 8, destination, pitch);
+    Put<IdctInput::True, false, Output::LumaPut>(coefficients, 8, destination, pitch);
   }
 }
 
 void IdctPrescaleResidual_Half(const int16_t* coefficients, int16_t* residual, int rowStride, bool fieldRows) {
   if (fieldRows) {
-    Residual<Input::True, true>(coefficients, 8, residual, rowStride);
+    Residual<IdctInput::True, true>(coefficients, 8, residual, rowStride);
   } else {
-    Residual<Input::True, false>(coefficients, 8, residual, rowStride);
+    Residual<IdctInput::True, false>(coefficients, 8, residual, rowStride);
   }
 }
 

@@ -27,6 +27,8 @@
 
 #include <cstdint>
 
+#include "recon/reduced_idct_kernels.h"
+
 namespace orv {
 
 // Put kernels: 4 rows of 4 samples, rows `pitch` bytes apart. Luma kernels
@@ -66,15 +68,8 @@ int IdctPutLumaDc_Half(const int16_t* coefficients, uint8_t* destination, int32_
 int IdctPutChromaDc_Half(const int16_t* coefficients, uint8_t* destination, int32_t pitch);
 void IdctResidualDc_Half(uintptr_t block, int16_t* residual);
 
-// The kernels of one instruction-set level, all byte-identical to the
-// portable ones above: put and residual indexed as HalfIntraKernels and
-// HalfInterKernels; putDc[chroma].
-struct HalfIdctKernels {
-  HalfPutKernelFn put[8];
-  HalfResidualKernelFn residual[4];
-  HalfPutKernelFn putDc[2];
-  HalfResidualKernelFn residualDc;
-};
+// The kernels of one instruction-set level, indexed as the tables above.
+using HalfIdctKernels = ReducedIdctKernels<HalfPutKernelFn, HalfResidualKernelFn>;
 
 const HalfIdctKernels& HalfIdctKernelsPortable();
 const HalfIdctKernels& HalfIdctKernelsSse2();

@@ -1,12 +1,11 @@
-// The half-scale vector kernels around a vector transform: the column
-// pairs, the clamps and cuts, and the stores of the puts and residuals,
-// shared by the SSE2 and AVX2 kernels (recon/half/idct_half_sse2.cpp,
-// idct_half_avx2.cpp), which differ only in the transform.
+// The half-scale vector kernels around the vector passes of a reduced
+// transform: the kept rows, the column pairs, the clamps and cuts, and the
+// stores of the puts and residuals, shared by the SSE2 and AVX2 kernels
+// (recon/half/idct_half_sse2.cpp, idct_half_avx2.cpp), which differ only in
+// the passes T (ReducedSse2Passes, ReducedAvx2Passes).
 //
 // Internal linkage only, included by those files alone (see
-// block/idct_flow.h). `T::Transform<low, fieldRows>(in, groupStride, d)`
-// leaves d[k] lanes r: rnd(x, 5) of horizontal position k (0..7) of reduced
-// row r (0..3), before the columns are paired.
+// block/idct_flow.h).
 #pragma once
 
 #include <emmintrin.h>
@@ -15,11 +14,41 @@
 #include <cstring>
 
 #include "block/idct_flow.h"
+#include "block/idct_functions.h"
 #include "recon/half/idct_half.h"
 #include "recon/reduced_idct_sse2.h"
 
 namespace orv {
 namespace {
+
+// The four kept rows, each the rounded mean of two lines of one field:
+// 0/1, 2/3, 4/5, 6/7 for field rows, 0/2, 1/3, 4/6, 5/7 for frame rows.
+struct HalfKeep {
+  template <bool fieldRows, class V, class S>
+  static ORV_IDCT_INLINE void Rows(const V (&x)[8], V (&w)[4]) {
+    if constexpr (fieldRows) {
+      w[0] = ReducedMean2<V, S>(x[0], x[1]);
+      w[1] = ReducedMean2<V, S>(x[2], x[3]);
+      w[2] = ReducedMean2<V, S>(x[4], x[5]);
+      w[3] = ReducedMean2<V, S>(x[6], x[7]);
+    } else {
+      w[0] = ReducedMean2<V, S>(x[0], x[2]);
+      w[1] = ReducedMean2<V, S>(x[1], x[3]);
+      w[2] = ReducedMean2<V, S>(x[4], x[6]);
+      w[3] = ReducedMean2<V, S>(x[5], x[7]);
+    }
+  }
+};
+
+// d[k] lanes r: rnd(x, 5) of horizontal position k (0..7) of reduced row r
+// (0..3), before the columns are paired.
+template <class T, bool low, bool fieldRows>
+ORV_IDCT_INLINE void Transform(const int16_t* in, intptr_t stride, __m128i (&d)[8]) {
+  V4u z[8] = {};
+  T::template Run<HalfKeep, low, fieldRows>(in, stride, z);
+  ORV_IDCT_UNROLL
+  for (int k = 0; k < 8; ++k) d[k] = (__m128i)RoundShift<5, V4u, V4i>(z[k]);
+}
 
 // Output column c pairs (d[first], d[second]): (0, 1), (3, 2), (4, 5), (7, 6).
 constexpr int kFirst[4] = {0, 3, 4, 7};
@@ -34,7 +63,7 @@ ORV_IDCT_INLINE __m128i Halve(__m128i a, __m128i b) {
 template <class T, bool low, bool fieldRows>
 ORV_IDCT_INLINE __m128i PutSamples(const int16_t* in) {
   __m128i d[8];
-  T::template Transform<low, fieldRows>(in, 8, d);
+  Transform<T, low, fieldRows>(in, 8, d);
   __m128i o[4];
   ORV_IDCT_UNROLL
   for (int c = 0; c < 4; ++c) o[c] = Halve(ReducedClamp255(d[kFirst[c]]), d[kSecond[c]]);
@@ -96,10 +125,10 @@ int PutChroma(const int16_t* coefficients, uint8_t* destination, int32_t pitch) 
 
 template <class T, bool low, bool fieldRows>
 void Residual(uintptr_t block, int16_t* residual) {
-  const int16_t* in = reinterpret_cast<const int16_t*>(block & ~uintptr_t{1});
-  const bool interleaved = (block & 1) != 0;
+  const int16_t* in = IdctBlockCoefficients(block);
+  const bool interleaved = IdctBlockInterleaved(block);
   __m128i d[8];
-  T::template Transform<low, fieldRows>(in, interleaved ? 16 : 8, d);
+  Transform<T, low, fieldRows>(in, interleaved ? 16 : 8, d);
   __m128i o[4];
   ORV_IDCT_UNROLL
   for (int c = 0; c < 4; ++c) o[c] = ReducedLow16(Halve(ReducedLow16(d[kFirst[c]]), d[kSecond[c]]));

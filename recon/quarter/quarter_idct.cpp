@@ -3,13 +3,11 @@
 #include "recon/quarter/quarter_idct.h"
 
 #include "block/idct_flow.h"
+#include "block/idct_int_pass.h"
 #include "block/idct_functions.h"
-#include "block/idct_tables.h"
 
 namespace orv {
 namespace {
-
-enum class Input { Prescaled, PrescaledLow, True };
 
 // The arithmetic is 32-bit two's complement with wrapping sums and products
 // (done unsigned); shifts look at the value as signed.
@@ -18,27 +16,11 @@ inline uint32_t Sar(uint32_t v, int s) { return static_cast<uint32_t>(Signed(v) 
 
 // out[r][c]: the reduced sample of row r, column c before the clamp or the
 // 16-bit store. Group u of the block starts at u x groupStride values.
-template <Input kind, bool fieldRows>
+template <IdctInput kind, bool fieldRows>
 inline void Transform(const int16_t* in, int groupStride, int32_t (&out)[2][2]) {
-  constexpr bool low = kind == Input::PrescaledLow;
-  constexpr int size = low ? 4 : 8;
   uint32_t w[2][8] = {};
   // Pass 1, vertical: per horizontal frequency, the means of four lines.
-  for (int u = 0; u < size; ++u) {
-    uint32_t x[8] = {};
-    for (int v = 0; v < size; ++v) {
-      const uint32_t c = static_cast<uint32_t>(static_cast<int32_t>(in[u * groupStride + v]));
-      if constexpr (kind == Input::True) {
-        x[v] = RoundShift<12, uint32_t, int32_t>(c * static_cast<uint32_t>(IdctAanScale[8 * u + v]));
-      } else {
-        x[v] = c * 2u;
-      }
-    }
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+  IntFirstPass<kind>(in, groupStride, [&](int u, const uint32_t (&x)[8]) {
     if constexpr (fieldRows) {
       w[0][u] = Sar(x[0] + x[1] + x[2] + x[3] + 2u, 2);
       w[1][u] = Sar(x[4] + x[5] + x[6] + x[7] + 2u, 2);
@@ -46,16 +28,11 @@ inline void Transform(const int16_t* in, int groupStride, int32_t (&out)[2][2]) 
       w[0][u] = Sar(x[0] + x[2] + x[4] + x[6] + 2u, 2);
       w[1][u] = Sar(x[1] + x[3] + x[5] + x[7] + 2u, 2);
     }
-  }
+  });
   // Pass 2, horizontal: the sum of four outputs, descaled once, averaged.
   for (int r = 0; r < 2; ++r) {
-    uint32_t x[8] = {};
-    for (int u = 0; u < size; ++u) x[u] = w[r][u];
-    if constexpr (low) {
-      IntFlowLow<uint32_t, int32_t, PlainMultiply>(x);
-    } else {
-      IntFlow<uint32_t, int32_t, PlainMultiply>(x);
-    }
+    uint32_t x[8];
+    IntSecondPass<kind>(w[r], x);
     const uint32_t s0 = x[0] + x[1] + x[2] + x[3];
     const uint32_t s1 = x[4] + x[5] + x[6] + x[7];
     out[r][0] = Signed(Sar(RoundShift<5, uint32_t, int32_t>(s0) + 2u, 2));
@@ -63,24 +40,22 @@ inline void Transform(const int16_t* in, int groupStride, int32_t (&out)[2][2]) 
   }
 }
 
-inline uint8_t Clamp255(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
 // step: bytes between the two samples of a row (1 luma, 2 chroma).
-template <Input kind, bool fieldRows, int step>
+template <IdctInput kind, bool fieldRows, int step>
 void Put(const int16_t* coefficients, uint8_t* destination, int pitch) {
   int32_t out[2][2];
   Transform<kind, fieldRows>(coefficients, 8, out);
   for (int r = 0; r < 2; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
-    row[0] = Clamp255(out[r][0]);
-    row[step] = Clamp255(out[r][1]);
+    row[0] = IdctClamp255(out[r][0]);
+    row[step] = IdctClamp255(out[r][1]);
   }
 }
 
-template <Input kind, bool fieldRows>
+template <IdctInput kind, bool fieldRows>
 void Residual(uintptr_t coefficients, int16_t* residual) {
-  const int16_t* block = reinterpret_cast<const int16_t*>(coefficients & ~uintptr_t{1});
-  const bool interleave = (coefficients & 1) != 0;
+  const int16_t* block = IdctBlockCoefficients(coefficients);
+  const bool interleave = IdctBlockInterleaved(coefficients);
   int32_t out[2][2];
   Transform<kind, fieldRows>(block, interleave ? 16 : 8, out);
   const int rowPitch = interleave ? 4 : 2;
@@ -92,27 +67,31 @@ void Residual(uintptr_t coefficients, int16_t* residual) {
 
 }  // namespace
 
-void IdctPutLumaFrameRows_Quarter(const int16_t* c, uint8_t* d, int p) { Put<Input::Prescaled, false, 1>(c, d, p); }
+void IdctPutLumaFrameRows_Quarter(const int16_t* c, uint8_t* d, int p) { Put<IdctInput::Prescaled, false, 1>(c, d, p); }
 void IdctPutLumaLowFrameRows_Quarter(const int16_t* c, uint8_t* d, int p) {
-  Put<Input::PrescaledLow, false, 1>(c, d, p);
+  Put<IdctInput::PrescaledLow, false, 1>(c, d, p);
 }
-void IdctPutLumaFieldRows_Quarter(const int16_t* c, uint8_t* d, int p) { Put<Input::Prescaled, true, 1>(c, d, p); }
+void IdctPutLumaFieldRows_Quarter(const int16_t* c, uint8_t* d, int p) { Put<IdctInput::Prescaled, true, 1>(c, d, p); }
 void IdctPutLumaLowFieldRows_Quarter(const int16_t* c, uint8_t* d, int p) {
-  Put<Input::PrescaledLow, true, 1>(c, d, p);
+  Put<IdctInput::PrescaledLow, true, 1>(c, d, p);
 }
-void IdctPutChromaFrameRows_Quarter(const int16_t* c, uint8_t* d, int p) { Put<Input::Prescaled, false, 2>(c, d, p); }
+void IdctPutChromaFrameRows_Quarter(const int16_t* c, uint8_t* d, int p) {
+  Put<IdctInput::Prescaled, false, 2>(c, d, p);
+}
 void IdctPutChromaLowFrameRows_Quarter(const int16_t* c, uint8_t* d, int p) {
-  Put<Input::PrescaledLow, false, 2>(c, d, p);
+  Put<IdctInput::PrescaledLow, false, 2>(c, d, p);
 }
-void IdctPutChromaFieldRows_Quarter(const int16_t* c, uint8_t* d, int p) { Put<Input::Prescaled, true, 2>(c, d, p); }
+void IdctPutChromaFieldRows_Quarter(const int16_t* c, uint8_t* d, int p) {
+  Put<IdctInput::Prescaled, true, 2>(c, d, p);
+}
 void IdctPutChromaLowFieldRows_Quarter(const int16_t* c, uint8_t* d, int p) {
-  Put<Input::PrescaledLow, true, 2>(c, d, p);
+  Put<IdctInput::PrescaledLow, true, 2>(c, d, p);
 }
 
-void IdctResidualFrameRows_Quarter(uintptr_t c, int16_t* r) { Residual<Input::Prescaled, false>(c, r); }
-void IdctResidualLowFrameRows_Quarter(uintptr_t c, int16_t* r) { Residual<Input::PrescaledLow, false>(c, r); }
-void IdctResidualFieldRows_Quarter(uintptr_t c, int16_t* r) { Residual<Input::Prescaled, true>(c, r); }
-void IdctResidualLowFieldRows_Quarter(uintptr_t c, int16_t* r) { Residual<Input::PrescaledLow, true>(c, r); }
+void IdctResidualFrameRows_Quarter(uintptr_t c, int16_t* r) { Residual<IdctInput::Prescaled, false>(c, r); }
+void IdctResidualLowFrameRows_Quarter(uintptr_t c, int16_t* r) { Residual<IdctInput::PrescaledLow, false>(c, r); }
+void IdctResidualFieldRows_Quarter(uintptr_t c, int16_t* r) { Residual<IdctInput::Prescaled, true>(c, r); }
+void IdctResidualLowFieldRows_Quarter(uintptr_t c, int16_t* r) { Residual<IdctInput::PrescaledLow, true>(c, r); }
 
 const QuarterPutFn QuarterIntraKernels[8] = {
     IdctPutLumaFrameRows_Quarter,   IdctPutLumaLowFrameRows_Quarter,   IdctPutLumaFieldRows_Quarter,
@@ -128,10 +107,10 @@ const QuarterResidualFn QuarterInterKernels[4] = {
 };
 
 const QuarterPutFn QuarterIntraKernelsTrue[4] = {
-    Put<Input::True, false, 1>,
-    Put<Input::True, true, 1>,
-    Put<Input::True, false, 2>,
-    Put<Input::True, true, 2>,
+    Put<IdctInput::True, false, 1>,
+    Put<IdctInput::True, true, 1>,
+    Put<IdctInput::True, false, 2>,
+    Put<IdctInput::True, true, 2>,
 };
 
 namespace {
@@ -143,7 +122,7 @@ int32_t DcValue(const int16_t* coefficients) {
 
 template <int step>
 void PutDc(const int16_t* coefficients, uint8_t* destination, int pitch) {
-  const uint8_t v = Clamp255(DcValue(coefficients));
+  const uint8_t v = IdctClamp255(DcValue(coefficients));
   for (int r = 0; r < 2; ++r) {
     uint8_t* row = destination + static_cast<intptr_t>(r) * pitch;
     row[0] = v;
@@ -167,8 +146,8 @@ void IdctPutLumaDc_Quarter(const int16_t* c, uint8_t* d, int p) { PutDc<1>(c, d,
 void IdctPutChromaDc_Quarter(const int16_t* c, uint8_t* d, int p) { PutDc<2>(c, d, p); }
 
 void IdctResidualDc_Quarter(uintptr_t coefficients, int16_t* residual) {
-  const int16_t* block = reinterpret_cast<const int16_t*>(coefficients & ~uintptr_t{1});
-  const int rowPitch = (coefficients & 1) != 0 ? 4 : 2;
+  const int16_t* block = IdctBlockCoefficients(coefficients);
+  const int rowPitch = IdctBlockInterleaved(coefficients) ? 4 : 2;
   const int16_t v = static_cast<int16_t>(DcValue(block));
   residual[0] = residual[1] = v;
   residual[rowPitch] = residual[rowPitch + 1] = v;
@@ -183,9 +162,9 @@ const QuarterIdctKernels* const ProcessorQuarterIdctKernels =
 void IdctResidualTrue_Quarter(const int16_t* coefficients, bool fieldRows, int16_t* residual, int residualPitch) {
   int32_t out[2][2];
   if (fieldRows) {
-    Transform<Input::True, true>(coefficients, 8, out);
+    Transform<IdctInput::True, true>(coefficients, 8, out);
   } else {
-    Transform<Input::True, false>(coefficients, 8, out);
+    Transform<IdctInput::True, false>(coefficients, 8, out);
   }
   for (int r = 0; r < 2; ++r) {
     residual[r * residualPitch] = static_cast<int16_t>(out[r][0]);

@@ -23,6 +23,8 @@
 
 #include <cstdint>
 
+#include "recon/reduced_idct_kernels.h"
+
 namespace orv {
 
 // Put kernels: two rows of two samples, `pitch` bytes apart. Luma samples go
@@ -61,15 +63,8 @@ void IdctPutLumaDc_Quarter(const int16_t* coefficients, uint8_t* destination, in
 void IdctPutChromaDc_Quarter(const int16_t* coefficients, uint8_t* destination, int pitch);
 void IdctResidualDc_Quarter(uintptr_t coefficients, int16_t* residual);
 
-// The kernels of one instruction-set level, all byte-identical to the
-// portable ones above: put and residual indexed as QuarterIntraKernels and
-// QuarterInterKernels; putDc[chroma].
-struct QuarterIdctKernels {
-  QuarterPutFn put[8];
-  QuarterResidualFn residual[4];
-  QuarterPutFn putDc[2];
-  QuarterResidualFn residualDc;
-};
+// The kernels of one instruction-set level, indexed as the tables above.
+using QuarterIdctKernels = ReducedIdctKernels<QuarterPutFn, QuarterResidualFn>;
 
 const QuarterIdctKernels& QuarterIdctKernelsPortable();
 const QuarterIdctKernels& QuarterIdctKernelsSse2();
