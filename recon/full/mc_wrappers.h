@@ -23,7 +23,7 @@
 #include "recon/full/mc_block.h"
 #include "recon/full/mc_components.h"
 #include "recon/full/mc_kernels.h"
-#include "recon/full/mc_picture.h"
+#include "recon/mc_references.h"
 
 namespace orv {
 
@@ -46,11 +46,6 @@ template <const McComponent& K>
 inline McTarget Target(const SliceContext* c, int32_t destinationOffset, bool fieldRows, int lineOffset = 0) {
   return MakeMcTarget(TargetPlane<K>(c), destinationOffset, fieldRows ? 2 : 1, lineOffset);
 }
-
-inline const VideoFrame* Forward(const SliceContext* c) { return c->stream->forwardReference; }
-inline const VideoFrame* Backward(const SliceContext* c) { return c->stream->backwardReference; }
-inline const VideoFrame* Current(const SliceContext* c) { return c->stream->currentFrame; }
-inline int Select(const SliceContext* c, int r, int s) { return c->macroblock.motionVerticalFieldSelect[r][s]; }
 
 // --- Field pictures ------------------------------------------------------------
 
@@ -96,8 +91,8 @@ void Field16x8(SliceContext* c, const VideoFrame* upperRef, const VideoFrame* lo
 
 template <const McComponent& K>
 void Field16x8Fwd(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  const VideoFrame* upper = UsesCurrentFrame(c, Select(c, 0, 0)) ? Current(c) : Forward(c);
-  const VideoFrame* lower = UsesCurrentFrame(c, Select(c, 1, 0)) ? Current(c) : Forward(c);
+  const VideoFrame* upper = ForwardFieldReference(c, Select(c, 0, 0));
+  const VideoFrame* lower = ForwardFieldReference(c, Select(c, 1, 0));
   Field16x8<K>(c, upper, lower, 0, offsets, dst, fine);
 }
 template <const McComponent& K>
@@ -125,7 +120,7 @@ void Field16x8Bidir(SliceContext* c, const int32_t* offsets, int32_t dst, const 
 template <const McComponent& K>
 void FieldDualPrime(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
   const int parity = CurrentFieldParity(c);
-  const VideoFrame* opposite = InSecondField(c) ? Current(c) : Forward(c);
+  const VideoFrame* opposite = DualPrimeOppositeReference(c);
   const McPred a = FieldRowPred(PlaneOf<K>(Forward(c)), offsets[0], fine, parity, Unit<K>());
   const McPred b = FieldRowPred(PlaneOf<K>(opposite), offsets[1], fine + 2, 1 - parity, Unit<K>());
   PredictMcRows(ActiveMcKernels(), K.field, a, &b, true, 0, K.field.rows, Target<K>(c, dst, true), c->residual);

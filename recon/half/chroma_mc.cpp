@@ -146,8 +146,8 @@ struct Roles {
     }
   }
   static void Field16x8Fwd(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    const VideoFrame* upper = UsesCurrentFrame(c, Select(c, 0, 0)) ? Current(c) : Forward(c);
-    const VideoFrame* lower = UsesCurrentFrame(c, Select(c, 1, 0)) ? Current(c) : Forward(c);
+    const VideoFrame* upper = ForwardFieldReference(c, Select(c, 0, 0));
+    const VideoFrame* lower = ForwardFieldReference(c, Select(c, 1, 0));
     Field16x8(c, upper, lower, 0, o, d, f);
   }
   static void Field16x8Bwd(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
@@ -164,8 +164,8 @@ struct Roles {
     }
   }
   static void FieldDualPrime(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    const int parity = FieldParity(c);
-    const VideoFrame* opposite = InSecondField(c) ? Current(c) : Forward(c);
+    const int parity = CurrentFieldParity(c);
+    const VideoFrame* opposite = DualPrimeOppositeReference(c);
     const McTarget t = TargetOf(c, kChroma, d, 2);
     RunStrips(kHalfAccumulate, kChroma, FieldPred(Forward(c), kChroma, o[0], f, parity), L.field, t, c->residual);
     RunStrips(kHalfAverage, kChroma, FieldPred(opposite, kChroma, o[1], f + 2, 1 - parity), L.field, t,

@@ -140,8 +140,8 @@ void PredictLumaFieldBidir_Half(SliceContext* c, const int32_t* o, int32_t d, co
 }
 
 void PredictLumaField16x8Fwd_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  const VideoFrame* upper = UsesCurrentFrame(c, Select(c, 0, 0)) ? Current(c) : Forward(c);
-  const VideoFrame* lower = UsesCurrentFrame(c, Select(c, 1, 0)) ? Current(c) : Forward(c);
+  const VideoFrame* upper = ForwardFieldReference(c, Select(c, 0, 0));
+  const VideoFrame* lower = ForwardFieldReference(c, Select(c, 1, 0));
   Field16x8(c, upper, lower, 0, o, d, f);
 }
 void PredictLumaField16x8Bwd_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
@@ -160,8 +160,8 @@ void PredictLumaField16x8Bidir_Half(SliceContext* c, const int32_t* o, int32_t d
 }
 
 void PredictLumaFieldDualPrime_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  const int parity = FieldParity(c);
-  const VideoFrame* opposite = InSecondField(c) ? Current(c) : Forward(c);
+  const int parity = CurrentFieldParity(c);
+  const VideoFrame* opposite = DualPrimeOppositeReference(c);
   const McTarget t = TargetOf(c, kLuma, d, 2);
   RunStrips(kHalfAccumulate, kLuma, FieldPred(Forward(c), kLuma, o[0], f, parity), kField, t, c->residual);
   RunStrips(kHalfAverage, kLuma, FieldPred(opposite, kLuma, o[1], f + 2, 1 - parity), kField, t, c->residual);

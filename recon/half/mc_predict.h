@@ -19,6 +19,7 @@
 #include "recon/full/mc_block.h"
 #include "recon/half/mc_fetch.h"
 #include "recon/half/mc_kernels.h"
+#include "recon/mc_references.h"
 
 namespace orv {
 namespace halfmc {
@@ -143,21 +144,6 @@ inline __attribute__((always_inline)) void RunStrips(int kind, bool chroma, cons
 
 
 // --- Picture state ------------------------------------------------------------
-
-inline const VideoFrame* Forward(const SliceContext* c) { return c->stream->forwardReference; }
-inline const VideoFrame* Backward(const SliceContext* c) { return c->stream->backwardReference; }
-inline const VideoFrame* Current(const SliceContext* c) { return c->stream->currentFrame; }
-inline int Select(const SliceContext* c, int r, int s) { return c->macroblock.motionVerticalFieldSelect[r][s] & 1; }
-
-// Parity of the field picture being decoded (0 top, 1 bottom).
-inline int FieldParity(const SliceContext* c) { return c->stream->pictureStructure == 2 ? 1 : 0; }
-inline bool InSecondField(const SliceContext* c) { return c->stream->secondField != 0; }
-
-// In the second field of a P field picture a vector whose field select names
-// the other parity reads the first field of the picture being decoded.
-inline bool UsesCurrentFrame(const SliceContext* c, int select) {
-  return c->stream->pictureCodingType == 2 && InSecondField(c) && (select & 1) != FieldParity(c);
-}
 
 // --- The kernels under their raw-pointer names ---------------------------------
 

@@ -26,8 +26,8 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "recon/full/mc_picture.h"
 #include "recon/full/mc_source.h"
+#include "recon/mc_references.h"
 #include "recon/reduced_mc_source.h"
 #include "recon/quarter/quarter_mc_kernels.h"
 #include "recon/quarter/quarter_mc_kernels_sse2.h"
@@ -50,11 +50,6 @@ struct Component {
 inline ReducedPlane PlaneOf(const VideoFrame* f, bool chroma, int64_t knownStride, double knownInverse) {
   return MakeReducedPlane(chroma ? f->chroma : f->luma, knownStride, knownInverse);
 }
-
-inline const VideoFrame* Forward(const SliceContext* c) { return c->stream->forwardReference; }
-inline const VideoFrame* Backward(const SliceContext* c) { return c->stream->backwardReference; }
-inline const VideoFrame* Current(const SliceContext* c) { return c->stream->currentFrame; }
-inline int Select(const SliceContext* c, int r, int s) { return c->macroblock.motionVerticalFieldSelect[r][s] & 1; }
 
 // Where a macroblock's component is written. Not valid when the block would
 // leave the current picture (only a damaged stream's macroblock position can
@@ -286,8 +281,8 @@ void Field16x8(SliceContext* c, const VideoFrame* upper, const VideoFrame* lower
 }
 template <const Component& K>
 void Field16x8Fwd(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  const VideoFrame* upper = UsesCurrentFrame(c, Select(c, 0, 0)) ? Current(c) : Forward(c);
-  const VideoFrame* lower = UsesCurrentFrame(c, Select(c, 1, 0)) ? Current(c) : Forward(c);
+  const VideoFrame* upper = ForwardFieldReference(c, Select(c, 0, 0));
+  const VideoFrame* lower = ForwardFieldReference(c, Select(c, 1, 0));
   Field16x8<K>(c, upper, lower, 0, offsets, dst, fine);
 }
 template <const Component& K>
@@ -313,7 +308,7 @@ void FieldDualPrime(SliceContext* c, const int32_t* offsets, int32_t dst, const 
   const Target t = MakeTarget<K>(c, dst, true);
   if (!t.valid) return;
   const int parity = CurrentFieldParity(c) & 1;
-  const VideoFrame* opposite = InSecondField(c) ? Current(c) : Forward(c);
+  const VideoFrame* opposite = DualPrimeOppositeReference(c);
   FieldPass<K, Op::Accumulate>(c, t, Forward(c), offsets[0], parity, fine, dst, 0, K.fieldRows);
   FieldPass<K, Op::Average>(c, t, opposite, offsets[1], 1 - parity, fine + 2, dst, 0, K.fieldRows);
 }
