@@ -1,8 +1,7 @@
 // Portable half-scale row kernels: one template per interpolation, with the
 // case (weights) as template parameters so that each of the cases is its own
 // straight path and reads only the taps of non-zero weight.
-#include <utility>
-
+#include "recon/half/mc_kernel_table.h"
 #include "recon/half/mc_kernels.h"
 
 namespace orv {
@@ -92,34 +91,14 @@ void FramePhase(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t d
   }
 }
 
-template <int kind, int layout, size_t... c>
-constexpr void FillFieldRow(HalfFieldRowFn (&t)[16], std::index_sequence<c...>) {
-  ((t[c] = &FieldRow<kind, layout, static_cast<int>(c & 3), static_cast<int>(c >> 2)>), ...);
-}
-template <int kind, int layout, size_t... c>
-constexpr void FillFramePhase(HalfFramePhaseFn (&t)[32], std::index_sequence<c...>) {
-  ((t[c] = &FramePhase<kind, layout, static_cast<int>(c & 3), static_cast<int>(c >> 2)>), ...);
-}
+struct Kernels {
+  template <int kind, int layout, int fx, int fy>
+  static constexpr HalfFieldRowFn fieldRow = &FieldRow<kind, layout, fx, fy>;
+  template <int kind, int layout, int fx, int phase>
+  static constexpr HalfFramePhaseFn framePhase = &FramePhase<kind, layout, fx, phase>;
+};
 
-template <int kind, int layout>
-constexpr void FillOne(HalfMcKernelTable& t) {
-  FillFieldRow<kind, layout>(t.fieldRow[kind][layout], std::make_index_sequence<16>());
-  FillFramePhase<kind, layout>(t.framePhase[kind][layout], std::make_index_sequence<32>());
-}
-
-constexpr HalfMcKernelTable MakePortable() {
-  HalfMcKernelTable t{};
-  t.name = "portable";
-  FillOne<kHalfPut, kHalfLumaRows>(t);
-  FillOne<kHalfPut, kHalfChromaRows>(t);
-  FillOne<kHalfAccumulate, kHalfLumaRows>(t);
-  FillOne<kHalfAccumulate, kHalfChromaRows>(t);
-  FillOne<kHalfAverage, kHalfLumaRows>(t);
-  FillOne<kHalfAverage, kHalfChromaRows>(t);
-  return t;
-}
-
-constexpr HalfMcKernelTable kPortable = MakePortable();
+constexpr HalfMcKernelTable kPortable = MakeHalfMcKernelTable<Kernels>("portable");
 
 }  // namespace
 

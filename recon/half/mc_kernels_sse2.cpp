@@ -5,8 +5,7 @@
 // the same clamped bytes, and the accumulator wraps exactly as int16 does.
 #include <emmintrin.h>
 
-#include <utility>
-
+#include "recon/half/mc_kernel_table.h"
 #include "recon/half/mc_kernels.h"
 
 namespace orv {
@@ -118,33 +117,14 @@ void FramePhase(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t d
   }
 }
 
-template <int kind, int layout, size_t... c>
-constexpr void FillFieldRow(HalfFieldRowFn (&t)[16], std::index_sequence<c...>) {
-  ((t[c] = &FieldRow<kind, layout, static_cast<int>(c & 3), static_cast<int>(c >> 2)>), ...);
-}
-template <int kind, int layout, size_t... c>
-constexpr void FillFramePhase(HalfFramePhaseFn (&t)[32], std::index_sequence<c...>) {
-  ((t[c] = &FramePhase<kind, layout, static_cast<int>(c & 3), static_cast<int>(c >> 2)>), ...);
-}
-template <int kind, int layout>
-constexpr void FillOne(HalfMcKernelTable& t) {
-  FillFieldRow<kind, layout>(t.fieldRow[kind][layout], std::make_index_sequence<16>());
-  FillFramePhase<kind, layout>(t.framePhase[kind][layout], std::make_index_sequence<32>());
-}
+struct Kernels {
+  template <int kind, int layout, int fx, int fy>
+  static constexpr HalfFieldRowFn fieldRow = &FieldRow<kind, layout, fx, fy>;
+  template <int kind, int layout, int fx, int phase>
+  static constexpr HalfFramePhaseFn framePhase = &FramePhase<kind, layout, fx, phase>;
+};
 
-constexpr HalfMcKernelTable MakeSse2() {
-  HalfMcKernelTable t{};
-  t.name = "sse2";
-  FillOne<kHalfPut, kHalfLumaRows>(t);
-  FillOne<kHalfPut, kHalfChromaRows>(t);
-  FillOne<kHalfAccumulate, kHalfLumaRows>(t);
-  FillOne<kHalfAccumulate, kHalfChromaRows>(t);
-  FillOne<kHalfAverage, kHalfLumaRows>(t);
-  FillOne<kHalfAverage, kHalfChromaRows>(t);
-  return t;
-}
-
-constexpr HalfMcKernelTable kSse2 = MakeSse2();
+constexpr HalfMcKernelTable kSse2 = MakeHalfMcKernelTable<Kernels>("sse2");
 
 }  // namespace
 
