@@ -103,25 +103,13 @@ inline __m128i PhaseLine(const uint8_t* l0, ptrdiff_t step) {
   return _mm_srli_epi16(s, shift);
 }
 
-template <int kind, int layout, int fx, int phase>
-void FramePhase(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int16_t* residual,
-                ptrdiff_t resRowStep, ptrdiff_t split, int pairs) {
-  for (int k = 0; k < pairs; ++k) {
-    const uint8_t* l0 = src + 2 * k * srcStep;
-    const int line = 2 * k;
-    uint8_t* d0 = kind == kHalfAccumulate ? nullptr : dst + line * dstStep;
-    uint8_t* d1 = kind == kHalfAccumulate ? nullptr : dst + (line + 1) * dstStep;
-    Combine<kind, layout>(PhaseLine<layout, fx, phase, 0>(l0, srcStep), residual + line * resRowStep, split, d0);
-    Combine<kind, layout>(PhaseLine<layout, fx, phase, 1>(l0, srcStep), residual + (line + 1) * resRowStep, split,
-                          d1);
-  }
-}
-
 struct Kernels {
   template <int kind, int layout, int fx, int fy>
   static constexpr HalfFieldRowFn fieldRow = &FieldRow<kind, layout, fx, fy>;
-  template <int kind, int layout, int fx, int phase>
-  static constexpr HalfFramePhaseFn framePhase = &FramePhase<kind, layout, fx, phase>;
+  template <int kind, int layout, int fx, int phase, int odd>
+  static void PhaseLine(const uint8_t* l0, ptrdiff_t srcStep, uint8_t* out, int16_t* res, ptrdiff_t split) {
+    Combine<kind, layout>(orv::PhaseLine<layout, fx, phase, odd>(l0, srcStep), res, split, out);
+  }
 };
 
 constexpr HalfMcKernelTable kSse2 = MakeHalfMcKernelTable<Kernels>("sse2");
