@@ -27,7 +27,7 @@
 #include "block/motion_vectors.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "recon/full/reconstruct_positions.h"
+#include "recon/reconstruct_positions.h"
 #include "recon/mc_references.h"
 
 namespace orv::family {

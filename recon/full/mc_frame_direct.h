@@ -25,7 +25,7 @@
 #include "engine/video_stream.h"
 #include "recon/full/mc_components.h"
 #include "recon/full/mc_kernels.h"
-#include "recon/full/reconstruct_positions.h"
+#include "recon/reconstruct_positions.h"
 #include "recon/predict_family.h"
 
 namespace orv::mcdirect {

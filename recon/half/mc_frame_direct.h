@@ -30,7 +30,7 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "recon/full/reconstruct_positions.h"
+#include "recon/reconstruct_positions.h"
 #include "recon/half/mc_kernels.h"
 #include "recon/predict_family.h"
 

@@ -6,7 +6,7 @@
 // a prediction (whole samples and rows folded into the byte offset, the
 // fractions kept), fetch the reference area that the prediction's kernels
 // will read (in place, or an edge-extended copy when a damaged stream's
-// vector leaves the plane; recon/full/mc_source.h), and run the row kernels
+// vector leaves the plane; recon/mc_source.h), and run the row kernels
 // (recon/half/mc_kernels.h) over the pieces of the block.
 #pragma once
 

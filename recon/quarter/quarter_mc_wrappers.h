@@ -28,7 +28,7 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "recon/full/mc_source.h"
+#include "recon/mc_source.h"
 #include "recon/mc_references.h"
 #include "recon/mc_wrapper_family.h"
 #include "recon/reduced_mc_source.h"
