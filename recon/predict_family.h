@@ -27,7 +27,8 @@
 #include "block/motion_vectors.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "recon/full/reconstruct_positions.h"
+#include "recon/reconstruct_positions.h"
+#include "recon/mc_references.h"
 
 namespace orv::family {
 
@@ -226,15 +227,13 @@ void PredictPFrame(SliceContext* c) {
 template <const ScaleCalls& S, int Format>
 void PredictPField(SliceContext* c) {
   HandlerState<S, Format> h(c);
-  const VideoStream& s = *c->stream;
   switch (c->macroblock.fieldMotionType) {
     case 1: {
       h.Add(FrameVector<Format>(c, 0, 0), true);
       // The second field may predict from the first field of its own frame.
       // Where the scale has no function of its own for that, its forward
       // function applies the rule.
-      const bool fromCurrent = S.luma.fieldFromCurrent != nullptr && s.secondField != 0 &&
-                               c->macroblock.motionVerticalFieldSelect[0][0] != s.pictureStructure - 1;
+      const bool fromCurrent = S.luma.fieldFromCurrent != nullptr && UsesCurrentFrame(c, Select(c, 0, 0));
       h.Call(fromCurrent ? &McCalls::fieldFromCurrent : &McCalls::fieldFwd);
       break;
     }

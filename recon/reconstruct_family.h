@@ -35,7 +35,7 @@
 #include "engine/video_stream.h"
 #include "output/mb_output_writers.h"
 #include "recon/full/reconstruct_mb.h"
-#include "recon/full/reconstruct_positions.h"
+#include "recon/reconstruct_positions.h"
 
 namespace orv::family {
 

@@ -2,8 +2,8 @@
 // eighth scale).
 //
 // A prediction's source arrives as one byte offset into the reference
-// plane, read as line offset / stride and byte column offset % stride, as at
-// full scale (recon/full/mc_source.h): the handlers keep every block inside
+// plane, read as line offset / stride and byte column offset % stride, as in
+// recon/mc_source.h: the handlers keep every block inside
 // the plane's lines horizontally, so that is always the block's true place,
 // however far the vector moves it. A footprint inside the plane is read in
 // place; one that leaves it (only a damaged stream's vector can, above or
@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "recon/full/mc_source.h"
+#include "recon/mc_source.h"
 
 namespace orv {
 

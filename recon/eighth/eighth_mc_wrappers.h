@@ -16,8 +16,8 @@
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/eighth/eighth_mc_kernels.h"
-#include "recon/full/mc_picture.h"
-#include "recon/full/mc_source.h"
+#include "recon/mc_source.h"
+#include "recon/mc_references.h"
 #include "recon/reduced_mc_source.h"
 
 namespace orv::emc {
@@ -38,11 +38,6 @@ struct TermPlan {
   int fx, fy;
 };
 
-inline const VideoFrame* Forward(const SliceContext* c) { return c->stream->forwardReference; }
-inline const VideoFrame* Backward(const SliceContext* c) { return c->stream->backwardReference; }
-inline const VideoFrame* Current(const SliceContext* c) { return c->stream->currentFrame; }
-inline int Select(const SliceContext* c, int r, int s) { return c->macroblock.motionVerticalFieldSelect[r][s] & 1; }
-
 // The picture being decoded as its first field left it: the stream's copy,
 // taken before the second field's workers started rewriting the same rows
 // (the frame itself only when no copy could be made).
@@ -55,7 +50,7 @@ inline const VideoFrame* FirstField(const SliceContext* c) {
 // field of the picture being decoded in the second field of a P picture when
 // the select names the other parity.
 inline const VideoFrame* ForwardByRule(const SliceContext* c, int select) {
-  return UsesCurrentFrame(c, select) ? FirstField(c) : Forward(c);
+  return ForwardFieldReference(c, select, FirstField(c));
 }
 
 inline TermPlan FrameTerm(const VideoFrame* ref, int32_t offset, const int32_t* frac) {

@@ -6,49 +6,49 @@
 namespace orv {
 
 void PredictChroma444FieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFwd<kChroma444Mc>(c, o, d, f);
+  mcfamily::FieldFwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444FieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldBwd<kChroma444Mc>(c, o, d, f);
+  mcfamily::FieldBwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444FieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFromCurrentFrame<kChroma444Mc>(c, o, d, f);
+  mcfamily::FieldFromCurrentFrame<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444FieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldBidir<kChroma444Mc>(c, o, d, f);
+  mcfamily::FieldBidir<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444Field16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Fwd<kChroma444Mc>(c, o, d, f);
+  mcfamily::Field16x8Fwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444Field16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bwd<kChroma444Mc>(c, o, d, f);
+  mcfamily::Field16x8Bwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444Field16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bidir<kChroma444Mc>(c, o, d, f);
+  mcfamily::Field16x8Bidir<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444FieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldDualPrime<kChroma444Mc>(c, o, d, f);
+  mcfamily::FieldDualPrime<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444FrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameFwd<kChroma444Mc>(c, o, d, f);
+  mcfamily::FrameFwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444FrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameBwd<kChroma444Mc>(c, o, d, f);
+  mcfamily::FrameBwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444FrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameBidir<kChroma444Mc>(c, o, d, f);
+  mcfamily::FrameBidir<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444FrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldFwd<kChroma444Mc>(c, o, d, f);
+  mcfamily::FrameFieldFwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444FrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBwd<kChroma444Mc>(c, o, d, f);
+  mcfamily::FrameFieldBwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444FrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBidir<kChroma444Mc>(c, o, d, f);
+  mcfamily::FrameFieldBidir<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void PredictChroma444FrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameDualPrime<kChroma444Mc>(c, o, d, f);
+  mcfamily::FrameDualPrime<mcw::Scale<kChroma444Mc>>(c, o, d, f);
 }
 void CopySkippedChroma444Field_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kChroma444Mc>(c, d); }
 void CopySkippedChroma444Frame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kChroma444Mc>(c, d); }
@@ -56,49 +56,49 @@ void AddZeroMvChroma444Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFi
 void AddZeroMvChroma444Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma444Mc>(c, d); }
 
 void PredictChroma422FieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFwd<kChroma422Mc>(c, o, d, f);
+  mcfamily::FieldFwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422FieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldBwd<kChroma422Mc>(c, o, d, f);
+  mcfamily::FieldBwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422FieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFromCurrentFrame<kChroma422Mc>(c, o, d, f);
+  mcfamily::FieldFromCurrentFrame<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422FieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldBidir<kChroma422Mc>(c, o, d, f);
+  mcfamily::FieldBidir<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422Field16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Fwd<kChroma422Mc>(c, o, d, f);
+  mcfamily::Field16x8Fwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422Field16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bwd<kChroma422Mc>(c, o, d, f);
+  mcfamily::Field16x8Bwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422Field16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bidir<kChroma422Mc>(c, o, d, f);
+  mcfamily::Field16x8Bidir<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422FieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldDualPrime<kChroma422Mc>(c, o, d, f);
+  mcfamily::FieldDualPrime<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422FrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameFwd<kChroma422Mc>(c, o, d, f);
+  mcfamily::FrameFwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422FrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameBwd<kChroma422Mc>(c, o, d, f);
+  mcfamily::FrameBwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422FrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameBidir<kChroma422Mc>(c, o, d, f);
+  mcfamily::FrameBidir<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422FrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldFwd<kChroma422Mc>(c, o, d, f);
+  mcfamily::FrameFieldFwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422FrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBwd<kChroma422Mc>(c, o, d, f);
+  mcfamily::FrameFieldBwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422FrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBidir<kChroma422Mc>(c, o, d, f);
+  mcfamily::FrameFieldBidir<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void PredictChroma422FrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameDualPrime<kChroma422Mc>(c, o, d, f);
+  mcfamily::FrameDualPrime<mcw::Scale<kChroma422Mc>>(c, o, d, f);
 }
 void CopySkippedChroma422Field_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kChroma422Mc>(c, d); }
 void CopySkippedChroma422Frame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kChroma422Mc>(c, d); }
@@ -106,49 +106,49 @@ void AddZeroMvChroma422Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFi
 void AddZeroMvChroma422Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma422Mc>(c, d); }
 
 void PredictChroma420FieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFwd<kChroma420Mc>(c, o, d, f);
+  mcfamily::FieldFwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420FieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldBwd<kChroma420Mc>(c, o, d, f);
+  mcfamily::FieldBwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420FieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFromCurrentFrame<kChroma420Mc>(c, o, d, f);
+  mcfamily::FieldFromCurrentFrame<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420FieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldBidir<kChroma420Mc>(c, o, d, f);
+  mcfamily::FieldBidir<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420Field16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Fwd<kChroma420Mc>(c, o, d, f);
+  mcfamily::Field16x8Fwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420Field16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bwd<kChroma420Mc>(c, o, d, f);
+  mcfamily::Field16x8Bwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420Field16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bidir<kChroma420Mc>(c, o, d, f);
+  mcfamily::Field16x8Bidir<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420FieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldDualPrime<kChroma420Mc>(c, o, d, f);
+  mcfamily::FieldDualPrime<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420FrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameFwd<kChroma420Mc>(c, o, d, f);
+  mcfamily::FrameFwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420FrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameBwd<kChroma420Mc>(c, o, d, f);
+  mcfamily::FrameBwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420FrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameBidir<kChroma420Mc>(c, o, d, f);
+  mcfamily::FrameBidir<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420FrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldFwd<kChroma420Mc>(c, o, d, f);
+  mcfamily::FrameFieldFwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420FrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBwd<kChroma420Mc>(c, o, d, f);
+  mcfamily::FrameFieldBwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420FrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBidir<kChroma420Mc>(c, o, d, f);
+  mcfamily::FrameFieldBidir<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void PredictChroma420FrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameDualPrime<kChroma420Mc>(c, o, d, f);
+  mcfamily::FrameDualPrime<mcw::Scale<kChroma420Mc>>(c, o, d, f);
 }
 void AddZeroMvChroma420Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kChroma420Mc>(c, d); }
 void AddZeroMvChroma420Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma420Mc>(c, d); }

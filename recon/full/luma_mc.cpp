@@ -6,52 +6,52 @@
 namespace orv {
 
 void PredictLumaFieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFwd<kLumaMc>(c, o, d, f);
+  mcfamily::FieldFwd<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaFieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldBwd<kLumaMc>(c, o, d, f);
+  mcfamily::FieldBwd<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaFieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FieldFromCurrentFrame<kLumaMc>(c, o, d, f);
+  mcfamily::FieldFromCurrentFrame<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldBidir<kLumaMc>(c, o, d, f);
+  mcfamily::FieldBidir<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaField16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Fwd<kLumaMc>(c, o, d, f);
+  mcfamily::Field16x8Fwd<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaField16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bwd<kLumaMc>(c, o, d, f);
+  mcfamily::Field16x8Bwd<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaField16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::Field16x8Bidir<kLumaMc>(c, o, d, f);
+  mcfamily::Field16x8Bidir<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaFieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FieldDualPrime<kLumaMc>(c, o, d, f);
+  mcfamily::FieldDualPrime<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void CopySkippedLumaField_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kLumaMc>(c, d); }
 void AddZeroMvLumaField_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kLumaMc>(c, d); }
 
 void PredictLumaFrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameFwd<kLumaMc>(c, o, d, f);
+  mcfamily::FrameFwd<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaFrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcw::FrameBwd<kLumaMc>(c, o, d, f);
+  mcfamily::FrameBwd<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaFrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameBidir<kLumaMc>(c, o, d, f);
+  mcfamily::FrameBidir<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaFrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldFwd<kLumaMc>(c, o, d, f);
+  mcfamily::FrameFieldFwd<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaFrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBwd<kLumaMc>(c, o, d, f);
+  mcfamily::FrameFieldBwd<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaFrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameFieldBidir<kLumaMc>(c, o, d, f);
+  mcfamily::FrameFieldBidir<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void PredictLumaFrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcw::FrameDualPrime<kLumaMc>(c, o, d, f);
+  mcfamily::FrameDualPrime<mcw::Scale<kLumaMc>>(c, o, d, f);
 }
 void CopySkippedLumaFrame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kLumaMc>(c, d); }
 void AddZeroMvLumaFrame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kLumaMc>(c, d); }

@@ -14,7 +14,7 @@
 
 #include "orvvid.h"
 #include "recon/full/mc_kernels.h"
-#include "recon/full/mc_source.h"
+#include "recon/mc_source.h"
 
 namespace orv {
 

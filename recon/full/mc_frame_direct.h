@@ -25,7 +25,7 @@
 #include "engine/video_stream.h"
 #include "recon/full/mc_components.h"
 #include "recon/full/mc_kernels.h"
-#include "recon/full/reconstruct_positions.h"
+#include "recon/reconstruct_positions.h"
 #include "recon/predict_family.h"
 
 namespace orv::mcdirect {
@@ -187,7 +187,7 @@ class FrameMacroblock {
         for (int i = 0; i < kPerPart; ++i) {
           const int dir = Direction(i);
           const family::VectorPair v = family::FrameFieldVector<Format>(c, part, dir);
-          const int select = c->macroblock.motionVerticalFieldSelect[part][dir];
+          const int select = Select(c, part, dir);
           const Place l = FieldPlace(lumaTop, lumaLeft, v.x, v.y, select, 1);
           const Place ch = FieldPlace(chromaTop, chromaLeft, v.cx, v.cy, select, 2);
           if (!Inside(l, kLumaMc.frameField.rows, 2, 16, 1, luma) ||

@@ -13,7 +13,7 @@
 #include "recon/full/copy_skipped_chroma_block.h"
 #include "recon/full/luma_mc.h"
 #include "recon/full/predict_handlers.h"
-#include "recon/full/reconstruct_positions.h"
+#include "recon/reconstruct_positions.h"
 #include "recon/reconstruct_family.h"
 
 namespace orv {

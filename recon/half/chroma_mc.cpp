@@ -1,5 +1,6 @@
-// Half-scale chroma motion compensation: one template per role over the
-// chroma format's layout; the named entry points and kernels instantiate it.
+// Half-scale chroma motion compensation: the named entry points instantiate
+// the wrapper family (recon/mc_wrapper_family.h) with the passes of the
+// chroma format's layout; the skipped copies and the named kernels.
 #include "recon/half/chroma_mc.h"
 
 #include "recon/half/mc_predict.h"
@@ -12,19 +13,9 @@ using namespace halfmc;
 // The `chroma` argument of the shared helpers.
 constexpr bool kChroma = true;
 
-// Pieces and residual layout of a macroblock's chroma, per format.
-struct ChromaLayout {
-  StripSet frame;          // frame prediction: line pairs per 8-byte column
-  StripSet frameField[2];  // one field of a frame macroblock: its field rows
-  StripSet frameZero;      // zero vector in frame pictures: lines
-  StripSet field;          // field pictures: every strip
-  StripSet fieldHalf[2];   // 16x8: the strips of the upper and lower vector
-  int copyRows;            // skipped copies: rows of 8 bytes
-};
-
 // Frame pictures: column order, Cr D values after Cb (D = 16, 32, 64), rows
 // in plane order, so one field's rows are 8 values apart.
-constexpr ChromaLayout k420{
+constexpr HalfLayout k420{
     {1, {{0, 0, 2, 64}}, 4, 16},
     {{1, {{0, 0, 2, 64}}, 8, 16}, {1, {{0, 0, 2, 68}}, 8, 16}},
     {1, {{0, 0, 4, 64}}, 4, 16},
@@ -32,7 +23,7 @@ constexpr ChromaLayout k420{
     {{1, {{0, 0, 2, 64}}, 4, 16}, {1, {{2, 0, 2, 72}}, 4, 16}},
     4,
 };
-constexpr ChromaLayout k422{
+constexpr HalfLayout k422{
     {1, {{0, 0, 4, 64}}, 4, 32},
     {{1, {{0, 0, 4, 64}}, 8, 32}, {1, {{0, 0, 4, 68}}, 8, 32}},
     {1, {{0, 0, 8, 64}}, 4, 32},
@@ -40,7 +31,7 @@ constexpr ChromaLayout k422{
     {{1, {{0, 0, 4, 64}}, 4, 16}, {1, {{4, 0, 4, 96}}, 4, 16}},
     8,
 };
-constexpr ChromaLayout k444{
+constexpr HalfLayout k444{
     {2, {{0, 0, 4, 64}, {0, 8, 4, 96}}, 4, 64},
     {{2, {{0, 0, 4, 64}, {0, 8, 4, 96}}, 8, 64}, {2, {{0, 0, 4, 68}, {0, 8, 4, 100}}, 8, 64}},
     {2, {{0, 0, 8, 64}, {0, 8, 8, 96}}, 4, 64},
@@ -49,62 +40,9 @@ constexpr ChromaLayout k444{
     8,
 };
 
-template <const ChromaLayout& L>
+// The skipped-block copies of one format; the predictions are the family's.
+template <const HalfLayout& L>
 struct Roles {
-  // --- Frame pictures -----------------------------------------------------------
-  static void FrameOne(SliceContext* c, const VideoFrame* ref, int32_t o, int32_t d, const int32_t* f) {
-    RunStrips(kHalfPut, kChroma, FramePred(ref, kChroma, o, f), L.frame, TargetOf(c, kChroma, d, 1), c->residual);
-  }
-  static void FrameFwd(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { FrameOne(c, Forward(c), o, d, f); }
-  static void FrameBwd(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { FrameOne(c, Backward(c), o, d, f); }
-  static void FrameBidir(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    const McTarget t = TargetOf(c, kChroma, d, 1);
-    RunStrips(kHalfAccumulate, kChroma, FramePred(Forward(c), kChroma, o[0], f), L.frame, t, c->residual);
-    RunStrips(kHalfAverage, kChroma, FramePred(Backward(c), kChroma, o[1], f + 2), L.frame, t, c->residual);
-  }
-
-  // Field h of a frame macroblock from one prediction (b NULL) or two.
-  // Inline, and the field loops unrolled: with h a constant the field's
-  // strip set folds into the strip runner.
-  static inline __attribute__((always_inline)) void FrameFieldPart(SliceContext* c, int h, const HalfPred& a,
-                                                                   const HalfPred* b, int32_t d) {
-    const McTarget t = TargetOf(c, kChroma, d, 2, h);
-    if (b == nullptr) {
-      RunStrips(kHalfPut, kChroma, a, L.frameField[h], t, c->residual);
-      return;
-    }
-    RunStrips(kHalfAccumulate, kChroma, a, L.frameField[h], t, c->residual);
-    RunStrips(kHalfAverage, kChroma, *b, L.frameField[h], t, c->residual);
-  }
-  static void FrameFieldOne(SliceContext* c, const VideoFrame* ref, int dir, const int32_t* o, int32_t d,
-                            const int32_t* f) {
-    _Pragma("GCC unroll 2")
-    for (int h = 0; h < 2; ++h) {
-      FrameFieldPart(c, h, FieldPred(ref, kChroma, o[h], f + 2 * h, Select(c, h, dir)), nullptr, d);
-    }
-  }
-  static void FrameFieldFwd(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    FrameFieldOne(c, Forward(c), 0, o, d, f);
-  }
-  static void FrameFieldBwd(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    FrameFieldOne(c, Backward(c), 1, o, d, f);
-  }
-  static void FrameFieldBidir(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    _Pragma("GCC unroll 2")
-    for (int h = 0; h < 2; ++h) {
-      const HalfPred a = FieldPred(Forward(c), kChroma, o[2 * h], f + 4 * h, Select(c, h, 0));
-      const HalfPred b = FieldPred(Backward(c), kChroma, o[2 * h + 1], f + 4 * h + 2, Select(c, h, 1));
-      FrameFieldPart(c, h, a, &b, d);
-    }
-  }
-  static void FrameDualPrime(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    _Pragma("GCC unroll 2")
-    for (int h = 0; h < 2; ++h) {
-      const HalfPred same = FieldPred(Forward(c), kChroma, o[2 * h], f + 4 * h, h);
-      const HalfPred opposite = FieldPred(Forward(c), kChroma, o[2 * h + 1], f + 4 * h + 2, 1 - h);
-      FrameFieldPart(c, h, same, &opposite, d);
-    }
-  }
   static void AddZeroMvFrame(SliceContext* c, int32_t d) {
     RunStrips(kHalfPut, kChroma, ZeroPred(Forward(c), kChroma, d, 1), L.frameZero, TargetOf(c, kChroma, d, 1),
               c->residual);
@@ -112,64 +50,6 @@ struct Roles {
   static void CopySkippedFrame(SliceContext* c, int32_t d) {
     const VideoPlane& to = Current(c)->chroma;
     CopyMcRows(Forward(c)->chroma.data + d, to.data + d, to.stride, 8, L.copyRows);
-  }
-
-  // --- Field pictures -----------------------------------------------------------
-  static void FieldOne(SliceContext* c, const VideoFrame* ref, int select, int32_t o, int32_t d, const int32_t* f) {
-    RunStrips(kHalfPut, kChroma, FieldPred(ref, kChroma, o, f, select), L.field, TargetOf(c, kChroma, d, 2),
-              c->residual);
-  }
-  static void FieldFwd(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-    FieldOne(c, Forward(c), Select(c, 0, 0), o, d, f);
-  }
-  static void FieldFromCurrentFrame(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-    FieldOne(c, Current(c), Select(c, 0, 0), o, d, f);
-  }
-  static void FieldBwd(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-    FieldOne(c, Backward(c), Select(c, 0, 1), o, d, f);
-  }
-  static void FieldBidir(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    const McTarget t = TargetOf(c, kChroma, d, 2);
-    RunStrips(kHalfAccumulate, kChroma, FieldPred(Forward(c), kChroma, o[0], f, Select(c, 0, 0)), L.field, t,
-              c->residual);
-    RunStrips(kHalfAverage, kChroma, FieldPred(Backward(c), kChroma, o[1], f + 2, Select(c, 0, 1)), L.field, t,
-              c->residual);
-  }
-  static void Field16x8(SliceContext* c, const VideoFrame* upper, const VideoFrame* lower, int dir,
-                        const int32_t* o, int32_t d, const int32_t* f) {
-    const McTarget t = TargetOf(c, kChroma, d, 2);
-    const VideoFrame* refs[2] = {upper, lower};
-    _Pragma("GCC unroll 2")
-    for (int h = 0; h < 2; ++h) {
-      RunStrips(kHalfPut, kChroma, FieldPred(refs[h], kChroma, o[h], f + 2 * h, Select(c, h, dir)), L.fieldHalf[h], t,
-                c->residual);
-    }
-  }
-  static void Field16x8Fwd(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    const VideoFrame* upper = UsesCurrentFrame(c, Select(c, 0, 0)) ? Current(c) : Forward(c);
-    const VideoFrame* lower = UsesCurrentFrame(c, Select(c, 1, 0)) ? Current(c) : Forward(c);
-    Field16x8(c, upper, lower, 0, o, d, f);
-  }
-  static void Field16x8Bwd(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    Field16x8(c, Backward(c), Backward(c), 1, o, d, f);
-  }
-  static void Field16x8Bidir(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    const McTarget t = TargetOf(c, kChroma, d, 2);
-    _Pragma("GCC unroll 2")
-    for (int h = 0; h < 2; ++h) {
-      const HalfPred a = FieldPred(Forward(c), kChroma, o[2 * h], f + 4 * h, Select(c, h, 0));
-      const HalfPred b = FieldPred(Backward(c), kChroma, o[2 * h + 1], f + 4 * h + 2, Select(c, h, 1));
-      RunStrips(kHalfAccumulate, kChroma, a, L.fieldHalf[h], t, c->residual);
-      RunStrips(kHalfAverage, kChroma, b, L.fieldHalf[h], t, c->residual);
-    }
-  }
-  static void FieldDualPrime(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-    const int parity = FieldParity(c);
-    const VideoFrame* opposite = InSecondField(c) ? Current(c) : Forward(c);
-    const McTarget t = TargetOf(c, kChroma, d, 2);
-    RunStrips(kHalfAccumulate, kChroma, FieldPred(Forward(c), kChroma, o[0], f, parity), L.field, t, c->residual);
-    RunStrips(kHalfAverage, kChroma, FieldPred(opposite, kChroma, o[1], f + 2, 1 - parity), L.field, t,
-              c->residual);
   }
   static void AddZeroMvField(SliceContext* c, int32_t d) {
     RunStrips(kHalfPut, kChroma, ZeroPred(Forward(c), kChroma, d, 2), L.field, TargetOf(c, kChroma, d, 2),
@@ -189,11 +69,11 @@ using R444 = Roles<k444>;
 
 #define ORV_DEFINE_ONE(F, Role)                                                             \
   void PredictChroma##F##Role##_Half(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { \
-    R##F::Role(c, o, d, f);                                                                 \
+    mcfamily::Role<Scale<k##F, kChroma>>(c, o, d, f);                                         \
   }
 #define ORV_DEFINE_MANY(F, Role)                                                                   \
   void PredictChroma##F##Role##_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) { \
-    R##F::Role(c, o, d, f);                                                                        \
+    mcfamily::Role<Scale<k##F, kChroma>>(c, o, d, f);                                                \
   }
 #define ORV_DEFINE_FORMAT(F)                                                                   \
   ORV_DEFINE_ONE(F, FrameFwd)                                                                  \

@@ -1,6 +1,6 @@
 // Where a half-scale prediction reads its reference samples.
 //
-// As at full scale (recon/full/mc_source.h): the prediction's byte offset in
+// As in recon/mc_source.h: the prediction's byte offset in
 // the reference plane is read as line offset / stride and byte column
 // offset % stride, the block's true place for every vector the handlers pass
 // on, however far it moves the block sideways (they keep blocks inside the
@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "recon/full/mc_source.h"
+#include "recon/mc_source.h"
 
 namespace orv {
 

@@ -30,7 +30,7 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "recon/full/reconstruct_positions.h"
+#include "recon/reconstruct_positions.h"
 #include "recon/half/mc_kernels.h"
 #include "recon/predict_family.h"
 
@@ -133,7 +133,7 @@ class FrameMacroblock {
         for (int i = 0; i < kPerPart; ++i) {
           const int dir = Direction(i);
           const family::VectorPair v = family::FrameFieldVector<1>(c, part, dir);
-          const int select = c->macroblock.motionVerticalFieldSelect[part][dir] & 1;
+          const int select = Select(c, part, dir);
           const Place l = FieldPlace(lumaTop, lumaLeft, v.x, v.y, select, 1);
           const Place ch = FieldPlace(chromaTop, chromaLeft, v.cx, v.cy, select, 2);
           if (!FieldInside(l, 4, 1, luma) || !FieldInside(ch, 2, 2, chroma)) return false;

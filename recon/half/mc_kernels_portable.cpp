@@ -1,8 +1,7 @@
 // Portable half-scale row kernels: one template per interpolation, with the
 // case (weights) as template parameters so that each of the cases is its own
 // straight path and reads only the taps of non-zero weight.
-#include <utility>
-
+#include "recon/half/mc_kernel_table.h"
 #include "recon/half/mc_kernels.h"
 
 namespace orv {
@@ -79,47 +78,16 @@ inline void PhaseLine(const uint8_t* l0, ptrdiff_t srcStep, uint8_t* out, int16_
   }
 }
 
-template <int kind, int layout, int fx, int phase>
-void FramePhase(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int16_t* residual,
-                ptrdiff_t resRowStep, ptrdiff_t split, int pairs) {
-  for (int k = 0; k < pairs; ++k) {
-    const uint8_t* l0 = src + 2 * k * srcStep;
-    const int line = 2 * k;
-    uint8_t* d0 = kind == kHalfAccumulate ? nullptr : dst + line * dstStep;
-    uint8_t* d1 = kind == kHalfAccumulate ? nullptr : dst + (line + 1) * dstStep;
-    PhaseLine<kind, layout, fx, phase, 0>(l0, srcStep, d0, residual + line * resRowStep, split);
-    PhaseLine<kind, layout, fx, phase, 1>(l0, srcStep, d1, residual + (line + 1) * resRowStep, split);
+struct Kernels {
+  template <int kind, int layout, int fx, int fy>
+  static constexpr HalfFieldRowFn fieldRow = &FieldRow<kind, layout, fx, fy>;
+  template <int kind, int layout, int fx, int phase, int odd>
+  static void PhaseLine(const uint8_t* l0, ptrdiff_t srcStep, uint8_t* out, int16_t* res, ptrdiff_t split) {
+    orv::PhaseLine<kind, layout, fx, phase, odd>(l0, srcStep, out, res, split);
   }
-}
+};
 
-template <int kind, int layout, size_t... c>
-constexpr void FillFieldRow(HalfFieldRowFn (&t)[16], std::index_sequence<c...>) {
-  ((t[c] = &FieldRow<kind, layout, static_cast<int>(c & 3), static_cast<int>(c >> 2)>), ...);
-}
-template <int kind, int layout, size_t... c>
-constexpr void FillFramePhase(HalfFramePhaseFn (&t)[32], std::index_sequence<c...>) {
-  ((t[c] = &FramePhase<kind, layout, static_cast<int>(c & 3), static_cast<int>(c >> 2)>), ...);
-}
-
-template <int kind, int layout>
-constexpr void FillOne(HalfMcKernelTable& t) {
-  FillFieldRow<kind, layout>(t.fieldRow[kind][layout], std::make_index_sequence<16>());
-  FillFramePhase<kind, layout>(t.framePhase[kind][layout], std::make_index_sequence<32>());
-}
-
-constexpr HalfMcKernelTable MakePortable() {
-  HalfMcKernelTable t{};
-  t.name = "portable";
-  FillOne<kHalfPut, kHalfLumaRows>(t);
-  FillOne<kHalfPut, kHalfChromaRows>(t);
-  FillOne<kHalfAccumulate, kHalfLumaRows>(t);
-  FillOne<kHalfAccumulate, kHalfChromaRows>(t);
-  FillOne<kHalfAverage, kHalfLumaRows>(t);
-  FillOne<kHalfAverage, kHalfChromaRows>(t);
-  return t;
-}
-
-constexpr HalfMcKernelTable kPortable = MakePortable();
+constexpr HalfMcKernelTable kPortable = MakeHalfMcKernelTable<Kernels>("portable");
 
 }  // namespace
 

@@ -5,8 +5,7 @@
 // the same clamped bytes, and the accumulator wraps exactly as int16 does.
 #include <emmintrin.h>
 
-#include <utility>
-
+#include "recon/half/mc_kernel_table.h"
 #include "recon/half/mc_kernels.h"
 
 namespace orv {
@@ -104,47 +103,16 @@ inline __m128i PhaseLine(const uint8_t* l0, ptrdiff_t step) {
   return _mm_srli_epi16(s, shift);
 }
 
-template <int kind, int layout, int fx, int phase>
-void FramePhase(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int16_t* residual,
-                ptrdiff_t resRowStep, ptrdiff_t split, int pairs) {
-  for (int k = 0; k < pairs; ++k) {
-    const uint8_t* l0 = src + 2 * k * srcStep;
-    const int line = 2 * k;
-    uint8_t* d0 = kind == kHalfAccumulate ? nullptr : dst + line * dstStep;
-    uint8_t* d1 = kind == kHalfAccumulate ? nullptr : dst + (line + 1) * dstStep;
-    Combine<kind, layout>(PhaseLine<layout, fx, phase, 0>(l0, srcStep), residual + line * resRowStep, split, d0);
-    Combine<kind, layout>(PhaseLine<layout, fx, phase, 1>(l0, srcStep), residual + (line + 1) * resRowStep, split,
-                          d1);
+struct Kernels {
+  template <int kind, int layout, int fx, int fy>
+  static constexpr HalfFieldRowFn fieldRow = &FieldRow<kind, layout, fx, fy>;
+  template <int kind, int layout, int fx, int phase, int odd>
+  static void PhaseLine(const uint8_t* l0, ptrdiff_t srcStep, uint8_t* out, int16_t* res, ptrdiff_t split) {
+    Combine<kind, layout>(orv::PhaseLine<layout, fx, phase, odd>(l0, srcStep), res, split, out);
   }
-}
+};
 
-template <int kind, int layout, size_t... c>
-constexpr void FillFieldRow(HalfFieldRowFn (&t)[16], std::index_sequence<c...>) {
-  ((t[c] = &FieldRow<kind, layout, static_cast<int>(c & 3), static_cast<int>(c >> 2)>), ...);
-}
-template <int kind, int layout, size_t... c>
-constexpr void FillFramePhase(HalfFramePhaseFn (&t)[32], std::index_sequence<c...>) {
-  ((t[c] = &FramePhase<kind, layout, static_cast<int>(c & 3), static_cast<int>(c >> 2)>), ...);
-}
-template <int kind, int layout>
-constexpr void FillOne(HalfMcKernelTable& t) {
-  FillFieldRow<kind, layout>(t.fieldRow[kind][layout], std::make_index_sequence<16>());
-  FillFramePhase<kind, layout>(t.framePhase[kind][layout], std::make_index_sequence<32>());
-}
-
-constexpr HalfMcKernelTable MakeSse2() {
-  HalfMcKernelTable t{};
-  t.name = "sse2";
-  FillOne<kHalfPut, kHalfLumaRows>(t);
-  FillOne<kHalfPut, kHalfChromaRows>(t);
-  FillOne<kHalfAccumulate, kHalfLumaRows>(t);
-  FillOne<kHalfAccumulate, kHalfChromaRows>(t);
-  FillOne<kHalfAverage, kHalfLumaRows>(t);
-  FillOne<kHalfAverage, kHalfChromaRows>(t);
-  return t;
-}
-
-constexpr HalfMcKernelTable kSse2 = MakeSse2();
+constexpr HalfMcKernelTable kSse2 = MakeHalfMcKernelTable<Kernels>("sse2");
 
 }  // namespace
 

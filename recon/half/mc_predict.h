@@ -6,7 +6,7 @@
 // a prediction (whole samples and rows folded into the byte offset, the
 // fractions kept), fetch the reference area that the prediction's kernels
 // will read (in place, or an edge-extended copy when a damaged stream's
-// vector leaves the plane; recon/full/mc_source.h), and run the row kernels
+// vector leaves the plane; recon/mc_source.h), and run the row kernels
 // (recon/half/mc_kernels.h) over the pieces of the block.
 #pragma once
 
@@ -19,6 +19,8 @@
 #include "recon/full/mc_block.h"
 #include "recon/half/mc_fetch.h"
 #include "recon/half/mc_kernels.h"
+#include "recon/mc_references.h"
+#include "recon/mc_wrapper_family.h"
 
 namespace orv {
 namespace halfmc {
@@ -142,23 +144,6 @@ inline __attribute__((always_inline)) void RunStrips(int kind, bool chroma, cons
 }
 
 
-// --- Picture state ------------------------------------------------------------
-
-inline const VideoFrame* Forward(const SliceContext* c) { return c->stream->forwardReference; }
-inline const VideoFrame* Backward(const SliceContext* c) { return c->stream->backwardReference; }
-inline const VideoFrame* Current(const SliceContext* c) { return c->stream->currentFrame; }
-inline int Select(const SliceContext* c, int r, int s) { return c->macroblock.motionVerticalFieldSelect[r][s] & 1; }
-
-// Parity of the field picture being decoded (0 top, 1 bottom).
-inline int FieldParity(const SliceContext* c) { return c->stream->pictureStructure == 2 ? 1 : 0; }
-inline bool InSecondField(const SliceContext* c) { return c->stream->secondField != 0; }
-
-// In the second field of a P field picture a vector whose field select names
-// the other parity reads the first field of the picture being decoded.
-inline bool UsesCurrentFrame(const SliceContext* c, int select) {
-  return c->stream->pictureCodingType == 2 && InSecondField(c) && (select & 1) != FieldParity(c);
-}
-
 // --- The kernels under their raw-pointer names ---------------------------------
 
 // A field-row kernel addressed as the named kernels are: source on a
@@ -184,6 +169,69 @@ inline void NamedFramePhase(int kind, bool chroma, const uint8_t* source, uint8_
       source, static_cast<ptrdiff_t>(pitch), destination, static_cast<ptrdiff_t>(pitch),
       const_cast<int16_t*>(residual), resRowStep, split, pairs);
 }
+
+// --- The passes of one component, for recon/mc_wrapper_family.h -------------
+
+// The pieces and residual layout of one component of a macroblock.
+struct HalfLayout {
+  StripSet frame;          // frame prediction
+  StripSet frameField[2];  // one field of a frame macroblock: its field rows
+  StripSet frameZero;      // zero vector in frame pictures
+  StripSet field;          // field pictures: every strip
+  StripSet fieldHalf[2];   // 16x8: the strips of the upper and lower vector
+  int copyRows;            // skipped copies: rows of 8 bytes
+};
+
+// The strip sets stand for the rows: the family's field rows are counted
+// here in 16x8 halves (2 for the whole block). One vector puts; two
+// accumulate the first and average in the second.
+template <const HalfLayout& L, bool kChroma>
+struct Scale {
+  struct Target {
+    int32_t dst;
+  };
+  static constexpr int kFieldRows = 2;
+  static Target FieldTarget(SliceContext*, int32_t dst) { return Target{dst}; }
+  static Target FrameTarget(SliceContext*, int32_t dst) { return Target{dst}; }
+  static bool Valid(const Target&) { return true; }
+
+  static inline __attribute__((always_inline)) void Run(SliceContext* c, const HalfPred& a, const HalfPred* b,
+                                                        const StripSet& set, const McTarget& t) {
+    if (b == nullptr) {
+      RunStrips(kHalfPut, kChroma, a, set, t, c->residual);
+      return;
+    }
+    RunStrips(kHalfAccumulate, kChroma, a, set, t, c->residual);
+    RunStrips(kHalfAverage, kChroma, *b, set, t, c->residual);
+  }
+  static inline __attribute__((always_inline)) HalfPred Pred(const mcfamily::McVector& v) {
+    return FieldPred(v.ref, kChroma, v.offset, v.fine, v.select);
+  }
+  static inline __attribute__((always_inline)) void Field(SliceContext* c, const Target& t,
+                                                          const mcfamily::McVector& a, const mcfamily::McVector* b,
+                                                          int rowBegin, int rows) {
+    const StripSet& set = rows == kFieldRows ? L.field : L.fieldHalf[rowBegin];
+    const HalfPred pa = Pred(a);
+    HalfPred pb{};
+    if (b != nullptr) pb = Pred(*b);
+    Run(c, pa, b != nullptr ? &pb : nullptr, set, TargetOf(c, kChroma, t.dst, 2));
+  }
+  static inline __attribute__((always_inline)) void FrameField(SliceContext* c, const Target& t, int outputField,
+                                                               const mcfamily::McVector& a,
+                                                               const mcfamily::McVector* b) {
+    const HalfPred pa = Pred(a);
+    HalfPred pb{};
+    if (b != nullptr) pb = Pred(*b);
+    Run(c, pa, b != nullptr ? &pb : nullptr, L.frameField[outputField], TargetOf(c, kChroma, t.dst, 2, outputField));
+  }
+  static inline __attribute__((always_inline)) void Frame(SliceContext* c, const Target& t,
+                                                          const mcfamily::McVector& a, const mcfamily::McVector* b) {
+    const HalfPred pa = FramePred(a.ref, kChroma, a.offset, a.fine);
+    HalfPred pb{};
+    if (b != nullptr) pb = FramePred(b->ref, kChroma, b->offset, b->fine);
+    Run(c, pa, b != nullptr ? &pb : nullptr, L.frame, TargetOf(c, kChroma, t.dst, 1));
+  }
+};
 
 }  // namespace halfmc
 }  // namespace orv

@@ -18,37 +18,37 @@ inline constexpr Component kChroma420 = {true, 2, 2, 2, 16, {4, 0, 0, 2}, {4, 0,
 
 void PredictChroma444FrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FrameFwd<qmc::kChroma444>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FrameFwd<qmc::Scale<qmc::kChroma444>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma444FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FrameBwd<qmc::kChroma444>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FrameBwd<qmc::Scale<qmc::kChroma444>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma444FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                         int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameBidir<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameBidir<qmc::Scale<qmc::kChroma444>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma444FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                            int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameFieldFwd<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldFwd<qmc::Scale<qmc::kChroma444>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma444FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                            int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameFieldBwd<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldBwd<qmc::Scale<qmc::kChroma444>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma444FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                              int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameFieldBidir<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldBidir<qmc::Scale<qmc::kChroma444>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma444FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                             int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameDualPrime<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameDualPrime<qmc::Scale<qmc::kChroma444>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void CopySkippedChroma444Frame_Quarter(SliceContext* context, int32_t destinationOffset) {
@@ -61,42 +61,42 @@ void AddZeroMvChroma444Frame_Quarter(SliceContext* context, int32_t destinationO
 
 void PredictChroma444FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FieldFwd<qmc::kChroma444>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldFwd<qmc::Scale<qmc::kChroma444>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma444FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset,
                                                    int32_t destinationOffset, const int32_t* fine) {
-  qmc::FieldFromCurrentFrame<qmc::kChroma444>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldFromCurrentFrame<qmc::Scale<qmc::kChroma444>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma444FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FieldBwd<qmc::kChroma444>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldBwd<qmc::Scale<qmc::kChroma444>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma444FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                         int32_t destinationOffset, const int32_t* fine) {
-  qmc::FieldBidir<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FieldBidir<qmc::Scale<qmc::kChroma444>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma444Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                           int32_t destinationOffset, const int32_t* fine) {
-  qmc::Field16x8Fwd<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Fwd<qmc::Scale<qmc::kChroma444>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma444Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                           int32_t destinationOffset, const int32_t* fine) {
-  qmc::Field16x8Bwd<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Bwd<qmc::Scale<qmc::kChroma444>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma444Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                             int32_t destinationOffset, const int32_t* fine) {
-  qmc::Field16x8Bidir<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Bidir<qmc::Scale<qmc::kChroma444>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma444FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                             int32_t destinationOffset, const int32_t* fine) {
-  qmc::FieldDualPrime<qmc::kChroma444>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FieldDualPrime<qmc::Scale<qmc::kChroma444>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void CopySkippedChroma444Field_Quarter(SliceContext* context, int32_t destinationOffset) {
@@ -109,37 +109,37 @@ void AddZeroMvChroma444Field_Quarter(SliceContext* context, int32_t destinationO
 
 void PredictChroma422FrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FrameFwd<qmc::kChroma422>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FrameFwd<qmc::Scale<qmc::kChroma422>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma422FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FrameBwd<qmc::kChroma422>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FrameBwd<qmc::Scale<qmc::kChroma422>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma422FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                         int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameBidir<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameBidir<qmc::Scale<qmc::kChroma422>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma422FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                            int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameFieldFwd<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldFwd<qmc::Scale<qmc::kChroma422>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma422FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                            int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameFieldBwd<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldBwd<qmc::Scale<qmc::kChroma422>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma422FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                              int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameFieldBidir<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldBidir<qmc::Scale<qmc::kChroma422>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma422FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                             int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameDualPrime<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameDualPrime<qmc::Scale<qmc::kChroma422>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void CopySkippedChroma422Frame_Quarter(SliceContext* context, int32_t destinationOffset) {
@@ -152,42 +152,42 @@ void AddZeroMvChroma422Frame_Quarter(SliceContext* context, int32_t destinationO
 
 void PredictChroma422FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FieldFwd<qmc::kChroma422>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldFwd<qmc::Scale<qmc::kChroma422>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma422FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset,
                                                    int32_t destinationOffset, const int32_t* fine) {
-  qmc::FieldFromCurrentFrame<qmc::kChroma422>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldFromCurrentFrame<qmc::Scale<qmc::kChroma422>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma422FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FieldBwd<qmc::kChroma422>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldBwd<qmc::Scale<qmc::kChroma422>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma422FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                         int32_t destinationOffset, const int32_t* fine) {
-  qmc::FieldBidir<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FieldBidir<qmc::Scale<qmc::kChroma422>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma422Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                           int32_t destinationOffset, const int32_t* fine) {
-  qmc::Field16x8Fwd<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Fwd<qmc::Scale<qmc::kChroma422>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma422Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                           int32_t destinationOffset, const int32_t* fine) {
-  qmc::Field16x8Bwd<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Bwd<qmc::Scale<qmc::kChroma422>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma422Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                             int32_t destinationOffset, const int32_t* fine) {
-  qmc::Field16x8Bidir<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Bidir<qmc::Scale<qmc::kChroma422>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma422FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                             int32_t destinationOffset, const int32_t* fine) {
-  qmc::FieldDualPrime<qmc::kChroma422>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FieldDualPrime<qmc::Scale<qmc::kChroma422>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void CopySkippedChroma422Field_Quarter(SliceContext* context, int32_t destinationOffset) {
@@ -200,37 +200,37 @@ void AddZeroMvChroma422Field_Quarter(SliceContext* context, int32_t destinationO
 
 void PredictChroma420FrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FrameFwd<qmc::kChroma420>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FrameFwd<qmc::Scale<qmc::kChroma420>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma420FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FrameBwd<qmc::kChroma420>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FrameBwd<qmc::Scale<qmc::kChroma420>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma420FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                         int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameBidir<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameBidir<qmc::Scale<qmc::kChroma420>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma420FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                            int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameFieldFwd<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldFwd<qmc::Scale<qmc::kChroma420>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma420FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                            int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameFieldBwd<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldBwd<qmc::Scale<qmc::kChroma420>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma420FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                              int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameFieldBidir<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldBidir<qmc::Scale<qmc::kChroma420>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma420FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                             int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameDualPrime<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameDualPrime<qmc::Scale<qmc::kChroma420>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void CopySkippedChroma420Frame_Quarter(SliceContext* context, int32_t destinationOffset) {
@@ -243,42 +243,42 @@ void AddZeroMvChroma420Frame_Quarter(SliceContext* context, int32_t destinationO
 
 void PredictChroma420FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FieldFwd<qmc::kChroma420>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldFwd<qmc::Scale<qmc::kChroma420>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma420FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset,
                                                    int32_t destinationOffset, const int32_t* fine) {
-  qmc::FieldFromCurrentFrame<qmc::kChroma420>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldFromCurrentFrame<qmc::Scale<qmc::kChroma420>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma420FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FieldBwd<qmc::kChroma420>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldBwd<qmc::Scale<qmc::kChroma420>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictChroma420FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                         int32_t destinationOffset, const int32_t* fine) {
-  qmc::FieldBidir<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FieldBidir<qmc::Scale<qmc::kChroma420>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma420Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                           int32_t destinationOffset, const int32_t* fine) {
-  qmc::Field16x8Fwd<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Fwd<qmc::Scale<qmc::kChroma420>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma420Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                           int32_t destinationOffset, const int32_t* fine) {
-  qmc::Field16x8Bwd<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Bwd<qmc::Scale<qmc::kChroma420>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma420Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                             int32_t destinationOffset, const int32_t* fine) {
-  qmc::Field16x8Bidir<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Bidir<qmc::Scale<qmc::kChroma420>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictChroma420FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                             int32_t destinationOffset, const int32_t* fine) {
-  qmc::FieldDualPrime<qmc::kChroma420>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FieldDualPrime<qmc::Scale<qmc::kChroma420>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void CopySkippedChroma420Field_Quarter(SliceContext* context, int32_t destinationOffset) {

@@ -14,37 +14,37 @@ inline constexpr Component kLuma = {false, 4, 4, 4, 0, {0, 8, 4, 2}, {0, 8, 0, 4
 
 void PredictLumaFrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                  const int32_t* fine) {
-  qmc::FrameFwd<qmc::kLuma>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FrameFwd<qmc::Scale<qmc::kLuma>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictLumaFrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                  const int32_t* fine) {
-  qmc::FrameBwd<qmc::kLuma>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FrameBwd<qmc::Scale<qmc::kLuma>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictLumaFrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
                                    const int32_t* fine) {
-  qmc::FrameBidir<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameBidir<qmc::Scale<qmc::kLuma>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictLumaFrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FrameFieldFwd<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldFwd<qmc::Scale<qmc::kLuma>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictLumaFrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
                                       const int32_t* fine) {
-  qmc::FrameFieldBwd<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldBwd<qmc::Scale<qmc::kLuma>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictLumaFrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                         int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameFieldBidir<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameFieldBidir<qmc::Scale<qmc::kLuma>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictLumaFrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                        int32_t destinationOffset, const int32_t* fine) {
-  qmc::FrameDualPrime<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FrameDualPrime<qmc::Scale<qmc::kLuma>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void CopySkippedLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset) {
@@ -57,42 +57,42 @@ void AddZeroMvLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset
 
 void PredictLumaFieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                  const int32_t* fine) {
-  qmc::FieldFwd<qmc::kLuma>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldFwd<qmc::Scale<qmc::kLuma>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictLumaFieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                               const int32_t* fine) {
-  qmc::FieldFromCurrentFrame<qmc::kLuma>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldFromCurrentFrame<qmc::Scale<qmc::kLuma>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictLumaFieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                  const int32_t* fine) {
-  qmc::FieldBwd<qmc::kLuma>(context, referenceOffset, destinationOffset, fine);
+  mcfamily::FieldBwd<qmc::Scale<qmc::kLuma>>(context, referenceOffset, destinationOffset, fine);
 }
 
 void PredictLumaFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
                                    const int32_t* fine) {
-  qmc::FieldBidir<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FieldBidir<qmc::Scale<qmc::kLuma>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictLumaField16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
                                      const int32_t* fine) {
-  qmc::Field16x8Fwd<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Fwd<qmc::Scale<qmc::kLuma>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictLumaField16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
                                      const int32_t* fine) {
-  qmc::Field16x8Bwd<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Bwd<qmc::Scale<qmc::kLuma>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictLumaField16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                        int32_t destinationOffset, const int32_t* fine) {
-  qmc::Field16x8Bidir<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::Field16x8Bidir<qmc::Scale<qmc::kLuma>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void PredictLumaFieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
                                        int32_t destinationOffset, const int32_t* fine) {
-  qmc::FieldDualPrime<qmc::kLuma>(context, referenceOffsets, destinationOffset, fine);
+  mcfamily::FieldDualPrime<qmc::Scale<qmc::kLuma>>(context, referenceOffsets, destinationOffset, fine);
 }
 
 void CopySkippedLumaField_Quarter(SliceContext* context, int32_t destinationOffset) {

@@ -1,13 +1,15 @@
-// The quarter-scale prediction wrappers, written once for luma and the three
-// chroma formats.
+// The quarter-scale passes of the prediction wrappers, and the skipped-block
+// copies, written once for luma and the three chroma formats.
 //
-// Internal to recon/quarter/. A wrapper chooses the reference of each pass
-// (forward, backward, or the picture being decoded), places the source (the
-// handler's offset, the field select's row and the whole sample of the fine
-// horizontal part), fetches the footprint (in place, or an edge-extended copy
-// when the vector leaves the reference plane) and runs the kernel of the
-// pass over the component's block. The named entry points in
-// quarter_luma_mc.cpp and quarter_chroma_mc.cpp instantiate these templates.
+// Internal to recon/quarter/. The wrappers (which reference, offset, field
+// select and fine pair each pass takes) are recon/mc_wrapper_family.h;
+// Scale<K> gives them the passes of component K: a pass places the source
+// (the handler's offset, the field select's row and the whole sample of the
+// fine horizontal part), fetches the footprint (in place, or an
+// edge-extended copy when the vector leaves the reference plane) and runs
+// the kernel over the component's block. The named entry points in
+// quarter_luma_mc.cpp and quarter_chroma_mc.cpp instantiate the family with
+// Scale<K>.
 //
 // Arguments (byte offsets, signed):
 //   offset(s)    made by the handler from the macroblock position and the
@@ -26,8 +28,9 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "recon/full/mc_picture.h"
-#include "recon/full/mc_source.h"
+#include "recon/mc_source.h"
+#include "recon/mc_references.h"
+#include "recon/mc_wrapper_family.h"
 #include "recon/reduced_mc_source.h"
 #include "recon/quarter/quarter_mc_kernels.h"
 #include "recon/quarter/quarter_mc_kernels_sse2.h"
@@ -50,11 +53,6 @@ struct Component {
 inline ReducedPlane PlaneOf(const VideoFrame* f, bool chroma, int64_t knownStride, double knownInverse) {
   return MakeReducedPlane(chroma ? f->chroma : f->luma, knownStride, knownInverse);
 }
-
-inline const VideoFrame* Forward(const SliceContext* c) { return c->stream->forwardReference; }
-inline const VideoFrame* Backward(const SliceContext* c) { return c->stream->backwardReference; }
-inline const VideoFrame* Current(const SliceContext* c) { return c->stream->currentFrame; }
-inline int Select(const SliceContext* c, int r, int s) { return c->macroblock.motionVerticalFieldSelect[r][s] & 1; }
 
 // Where a macroblock's component is written. Not valid when the block would
 // leave the current picture (only a damaged stream's macroblock position can
@@ -133,33 +131,7 @@ inline int16_t* Residual(SliceContext* c) {
   return c->residual + K.resBase;
 }
 
-// --- Frame pictures ----------------------------------------------------------
-
-template <const Component& K>
-void FrameOne(SliceContext* c, const VideoFrame* ref, int32_t offset, int32_t dst, const int32_t* fine) {
-  const Target t = MakeTarget<K>(c, dst, false);
-  if (!t.valid) return;
-  Pass<K, Op::Put, true>(ref, Source<K>(t, offset, 0, fine), Fx(fine), FyFrame(fine), t, dst, 1, Residual<K>(c),
-                         K.frame, 0, K.frameRows);
-}
-template <const Component& K>
-void FrameFwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* fine) {
-  FrameOne<K>(c, Forward(c), offset, dst, fine);
-}
-template <const Component& K>
-void FrameBwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* fine) {
-  FrameOne<K>(c, Backward(c), offset, dst, fine);
-}
-template <const Component& K>
-void FrameBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  const Target t = MakeTarget<K>(c, dst, false);
-  if (!t.valid) return;
-  int16_t* res = Residual<K>(c);
-  Pass<K, Op::Accumulate, true>(Forward(c), Source<K>(t, offsets[0], 0, fine), Fx(fine), FyFrame(fine), t, dst, 1,
-                                res, K.frame, 0, K.frameRows);
-  Pass<K, Op::Average, true>(Backward(c), Source<K>(t, offsets[1], 0, fine + 2), Fx(fine + 2), FyFrame(fine + 2), t,
-                             dst, 1, res, K.frame, 0, K.frameRows);
-}
+// --- Passes ------------------------------------------------------------------
 
 // One field of a frame macroblock (0 top: the even rows, 1 bottom: the odd
 // rows) from a vector of one reference field.
@@ -171,44 +143,60 @@ void FrameFieldPass(SliceContext* c, const Target& t, int outputField, const Vid
                      K.frameRows / 2);
 }
 
-template <const Component& K>
-void FrameFieldOneDirection(SliceContext* c, const VideoFrame* ref, int direction, const int32_t* offsets,
-                            int32_t dst, const int32_t* fine) {
-  const Target t = MakeTarget<K>(c, dst, false);
-  if (!t.valid) return;
-  FrameFieldPass<K, Op::Put>(c, t, 0, ref, offsets[0], Select(c, 0, direction), fine, dst);
-  FrameFieldPass<K, Op::Put>(c, t, 1, ref, offsets[1], Select(c, 1, direction), fine + 2, dst);
+template <const Component& K, Op op>
+void FieldPass(SliceContext* c, const Target& t, const VideoFrame* ref, int32_t offset, int select,
+               const int32_t* fine, int32_t dst, int rowBegin, int rows) {
+  Pass<K, op, false>(ref, Source<K>(t, offset, select, fine), Fx(fine), FyField(fine), t, dst, 2, Residual<K>(c),
+                     K.field, rowBegin, rows);
 }
+
+// The passes of one component, for the wrappers of recon/mc_wrapper_family.h:
+// one vector puts, two accumulate the first and average in the second.
 template <const Component& K>
-void FrameFieldFwd(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  FrameFieldOneDirection<K>(c, Forward(c), 0, offsets, dst, fine);
-}
-template <const Component& K>
-void FrameFieldBwd(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  FrameFieldOneDirection<K>(c, Backward(c), 1, offsets, dst, fine);
-}
-// Offsets and pairs: forward top, backward top, forward bottom, backward bottom.
-template <const Component& K>
-void FrameFieldBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  const Target t = MakeTarget<K>(c, dst, false);
-  if (!t.valid) return;
-  FrameFieldPass<K, Op::Accumulate>(c, t, 0, Forward(c), offsets[0], Select(c, 0, 0), fine, dst);
-  FrameFieldPass<K, Op::Average>(c, t, 0, Backward(c), offsets[1], Select(c, 0, 1), fine + 2, dst);
-  FrameFieldPass<K, Op::Accumulate>(c, t, 1, Forward(c), offsets[2], Select(c, 1, 0), fine + 4, dst);
-  FrameFieldPass<K, Op::Average>(c, t, 1, Backward(c), offsets[3], Select(c, 1, 1), fine + 6, dst);
-}
-// Offsets and pairs: top from top, top from bottom, bottom from bottom,
-// bottom from top; all from the forward reference.
-template <const Component& K>
-void FrameDualPrime(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  const Target t = MakeTarget<K>(c, dst, false);
-  if (!t.valid) return;
-  const VideoFrame* f = Forward(c);
-  FrameFieldPass<K, Op::Accumulate>(c, t, 0, f, offsets[0], 0, fine, dst);
-  FrameFieldPass<K, Op::Average>(c, t, 0, f, offsets[1], 1, fine + 2, dst);
-  FrameFieldPass<K, Op::Accumulate>(c, t, 1, f, offsets[2], 1, fine + 4, dst);
-  FrameFieldPass<K, Op::Average>(c, t, 1, f, offsets[3], 0, fine + 6, dst);
-}
+struct Scale {
+  struct Target {
+    qmc::Target rows;
+    int32_t dst;
+  };
+  static constexpr int kFieldRows = K.fieldRows;
+  static Target FieldTarget(SliceContext* c, int32_t dst) { return Target{MakeTarget<K>(c, dst, true), dst}; }
+  static Target FrameTarget(SliceContext* c, int32_t dst) { return Target{MakeTarget<K>(c, dst, false), dst}; }
+  static bool Valid(const Target& t) { return t.rows.valid; }
+
+  static void Field(SliceContext* c, const Target& t, const mcfamily::McVector& a, const mcfamily::McVector* b,
+                    int rowBegin, int rows) {
+    if (b == nullptr) {
+      FieldPass<K, Op::Put>(c, t.rows, a.ref, a.offset, a.select, a.fine, t.dst, rowBegin, rows);
+      return;
+    }
+    FieldPass<K, Op::Accumulate>(c, t.rows, a.ref, a.offset, a.select, a.fine, t.dst, rowBegin, rows);
+    FieldPass<K, Op::Average>(c, t.rows, b->ref, b->offset, b->select, b->fine, t.dst, rowBegin, rows);
+  }
+  static void FrameField(SliceContext* c, const Target& t, int outputField, const mcfamily::McVector& a,
+                         const mcfamily::McVector* b) {
+    if (b == nullptr) {
+      FrameFieldPass<K, Op::Put>(c, t.rows, outputField, a.ref, a.offset, a.select, a.fine, t.dst);
+      return;
+    }
+    FrameFieldPass<K, Op::Accumulate>(c, t.rows, outputField, a.ref, a.offset, a.select, a.fine, t.dst);
+    FrameFieldPass<K, Op::Average>(c, t.rows, outputField, b->ref, b->offset, b->select, b->fine, t.dst);
+  }
+  template <Op op>
+  static void FramePass(SliceContext* c, const Target& t, const mcfamily::McVector& v) {
+    Pass<K, op, true>(v.ref, Source<K>(t.rows, v.offset, 0, v.fine), Fx(v.fine), FyFrame(v.fine), t.rows, t.dst, 1,
+                      Residual<K>(c), K.frame, 0, K.frameRows);
+  }
+  static void Frame(SliceContext* c, const Target& t, const mcfamily::McVector& a, const mcfamily::McVector* b) {
+    if (b == nullptr) {
+      FramePass<Op::Put>(c, t, a);
+      return;
+    }
+    FramePass<Op::Accumulate>(c, t, a);
+    FramePass<Op::Average>(c, t, *b);
+  }
+};
+
+// --- Skipped macroblocks ------------------------------------------------------
 
 // Co-located copy from the forward reference (rows dstLines lines apart).
 template <const Component& K>
@@ -237,85 +225,6 @@ void AddZeroMvFrame(SliceContext* c, int32_t dst) {
   const Target t = MakeTarget<K>(c, dst, false);
   if (!t.valid) return;
   Pass<K, Op::Put, true>(Forward(c), dst, 0, 0, t, dst, 1, Residual<K>(c), K.frame, 0, K.frameRows);
-}
-
-// --- Field pictures ----------------------------------------------------------
-
-template <const Component& K, Op op>
-void FieldPass(SliceContext* c, const Target& t, const VideoFrame* ref, int32_t offset, int select,
-               const int32_t* fine, int32_t dst, int rowBegin, int rows) {
-  Pass<K, op, false>(ref, Source<K>(t, offset, select, fine), Fx(fine), FyField(fine), t, dst, 2, Residual<K>(c),
-                     K.field, rowBegin, rows);
-}
-
-template <const Component& K>
-void FieldOne(SliceContext* c, const VideoFrame* ref, int select, int32_t offset, int32_t dst, const int32_t* fine) {
-  const Target t = MakeTarget<K>(c, dst, true);
-  if (t.valid) FieldPass<K, Op::Put>(c, t, ref, offset, select, fine, dst, 0, K.fieldRows);
-}
-template <const Component& K>
-void FieldFwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* fine) {
-  FieldOne<K>(c, Forward(c), Select(c, 0, 0), offset, dst, fine);
-}
-template <const Component& K>
-void FieldBwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* fine) {
-  FieldOne<K>(c, Backward(c), Select(c, 0, 1), offset, dst, fine);
-}
-template <const Component& K>
-void FieldFromCurrentFrame(SliceContext* c, int32_t offset, int32_t dst, const int32_t* fine) {
-  FieldOne<K>(c, Current(c), Select(c, 0, 0), offset, dst, fine);
-}
-template <const Component& K>
-void FieldBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  const Target t = MakeTarget<K>(c, dst, true);
-  if (!t.valid) return;
-  FieldPass<K, Op::Accumulate>(c, t, Forward(c), offsets[0], Select(c, 0, 0), fine, dst, 0, K.fieldRows);
-  FieldPass<K, Op::Average>(c, t, Backward(c), offsets[1], Select(c, 0, 1), fine + 2, dst, 0, K.fieldRows);
-}
-
-// 16x8: the upper half of the field rows from the first vector, the lower
-// half from the second; both offsets address the macroblock's first row.
-template <const Component& K>
-void Field16x8(SliceContext* c, const VideoFrame* upper, const VideoFrame* lower, int direction,
-               const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  const Target t = MakeTarget<K>(c, dst, true);
-  if (!t.valid) return;
-  const int half = K.fieldRows / 2;
-  FieldPass<K, Op::Put>(c, t, upper, offsets[0], Select(c, 0, direction), fine, dst, 0, half);
-  FieldPass<K, Op::Put>(c, t, lower, offsets[1], Select(c, 1, direction), fine + 2, dst, half, half);
-}
-template <const Component& K>
-void Field16x8Fwd(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  const VideoFrame* upper = UsesCurrentFrame(c, Select(c, 0, 0)) ? Current(c) : Forward(c);
-  const VideoFrame* lower = UsesCurrentFrame(c, Select(c, 1, 0)) ? Current(c) : Forward(c);
-  Field16x8<K>(c, upper, lower, 0, offsets, dst, fine);
-}
-template <const Component& K>
-void Field16x8Bwd(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  Field16x8<K>(c, Backward(c), Backward(c), 1, offsets, dst, fine);
-}
-// Offsets and pairs: forward upper, backward upper, forward lower, backward lower.
-template <const Component& K>
-void Field16x8Bidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  const Target t = MakeTarget<K>(c, dst, true);
-  if (!t.valid) return;
-  const int half = K.fieldRows / 2;
-  FieldPass<K, Op::Accumulate>(c, t, Forward(c), offsets[0], Select(c, 0, 0), fine, dst, 0, half);
-  FieldPass<K, Op::Average>(c, t, Backward(c), offsets[1], Select(c, 0, 1), fine + 2, dst, 0, half);
-  FieldPass<K, Op::Accumulate>(c, t, Forward(c), offsets[2], Select(c, 1, 0), fine + 4, dst, half, half);
-  FieldPass<K, Op::Average>(c, t, Backward(c), offsets[3], Select(c, 1, 1), fine + 6, dst, half, half);
-}
-// Same parity from the forward reference; the opposite parity from the
-// picture being decoded in the second field of a frame, else from the
-// forward reference. The selects are not read.
-template <const Component& K>
-void FieldDualPrime(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* fine) {
-  const Target t = MakeTarget<K>(c, dst, true);
-  if (!t.valid) return;
-  const int parity = CurrentFieldParity(c) & 1;
-  const VideoFrame* opposite = InSecondField(c) ? Current(c) : Forward(c);
-  FieldPass<K, Op::Accumulate>(c, t, Forward(c), offsets[0], parity, fine, dst, 0, K.fieldRows);
-  FieldPass<K, Op::Average>(c, t, opposite, offsets[1], 1 - parity, fine + 2, dst, 0, K.fieldRows);
 }
 
 template <const Component& K>

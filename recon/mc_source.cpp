@@ -1,5 +1,5 @@
 // Footprint test and edge-extended copy of reference areas.
-#include "recon/full/mc_source.h"
+#include "recon/mc_source.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // MbReconstructors: the reconstructor families of every scale in one table
-// (declared in recon/mb_reconstructors.h; defined here, with the full-scale
-// family, until the other scales add their rows).
+// (declared in recon/mb_reconstructors.h). It names every scale, so it lives
+// at recon/ level rather than in one scale's folder.
 #include "recon/mb_reconstructors.h"
 
 #include "recon/eighth/reconstruct_mb.h"
