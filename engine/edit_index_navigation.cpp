@@ -28,14 +28,6 @@ int EnsureFirstHeaders(VideoStream* stream) {
   return DecodeToFrame(stream, 1);
 }
 
-// The target of a jump; once more when the source's data ended on the way,
-// which ends the stream so that the frames still held come out.
-int DecodeJumpTargetEdit(VideoStream* stream, int32_t frameNumber) {
-  int result = DecodeToFrameEdit(stream, frameNumber);
-  if (result == ErrEndOfData) result = DecodeToFrameEdit(stream, frameNumber);
-  return result;
-}
-
 // The last index entry whose I picture, taken by its decode number, does not
 // come after the restart picture `restart`; -1 when there is none. An entry
 // whose I picture has no display place yet ends the search.
@@ -73,13 +65,7 @@ int JumpEdit(VideoStream* stream, int32_t frameNumber) {
     const int restarted = RestartAtStreamStart(stream);
     if (restarted != 0) return restarted;
   }
-  return DecodeJumpTargetEdit(stream, frameNumber);
-}
-
-int StepOnEdit(VideoStream* stream) {
-  int result = GetNextFrameEdit(stream, nullptr);
-  if (result == ErrEndOfData) result = GetNextFrameEdit(stream, nullptr);
-  return result;
+  return StepPastDataEnd(DecodeToFrameEdit, stream, frameNumber);
 }
 
 int SeekUnindexedEdit(VideoStream* stream, const void* value, int kind) {
@@ -88,8 +74,10 @@ int SeekUnindexedEdit(VideoStream* stream, const void* value, int kind) {
   if (positioned != 0) return positioned;
   // The very start of the stream needs no resynchronisation: every picture
   // there has its references.
-  if (SeekKind(kind) == SeekKind::kRate && *static_cast<const double*>(value) == 0.0) return StepOnEdit(stream);
-  return ResynchroniseAfterSeek(stream, relResult, GetNextFrameEdit, StepOnEdit);
+  if (SeekKind(kind) == SeekKind::kRate && *static_cast<const double*>(value) == 0.0) {
+    return StepPastDataEnd(GetNextFrameEdit, stream, nullptr);
+  }
+  return ResynchroniseAfterSeek(stream, relResult, GetNextFrameEdit);
 }
 
 }  // namespace

@@ -299,9 +299,7 @@ int DecodeFirstHeaders(VideoStream* stream) {
 }
 
 int DecodeJumpTarget(VideoStream* stream, int32_t frameNumber) {
-  int result = DecodeToFrame(stream, frameNumber);
-  if (result == ErrEndOfData) result = DecodeToFrame(stream, frameNumber);
-  return result;
+  return StepPastDataEnd(DecodeToFrame, stream, frameNumber);
 }
 
 int32_t RestartAtIndexEntry(VideoStream* stream, int32_t entry) {

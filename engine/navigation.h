@@ -76,10 +76,19 @@ inline bool StreamIsIndexed(const VideoStream* stream) { return stream->index.in
 // decoding). 0, or the decode's failure.
 int DecodeFirstHeaders(VideoStream* stream);
 
-// The target of a jump: DecodeToFrame, and once more when the source's data
-// ended on the way, which ends the stream and flushes the frames still held
-// (a jump to the last frames of a stream without a sequence end code
-// completes instead of answering ErrEndOfData forever).
+// One decode step of a jump or a seek (`step` with `args`), taken once more
+// when the source's data ended on the way: that ends the stream and flushes
+// the frames still held, so a jump to the last frames of a stream without a
+// sequence end code, or a seek whose I picture is the last reference, comes
+// out instead of answering ErrEndOfData forever.
+template <class Step, class... Args>
+int StepPastDataEnd(Step step, VideoStream* stream, Args... args) {
+  int result = step(stream, args...);
+  if (result == ErrEndOfData) result = step(stream, args...);
+  return result;
+}
+
+// The target of a jump: StepPastDataEnd of DecodeToFrame.
 int DecodeJumpTarget(VideoStream* stream, int32_t frameNumber);
 
 }  // namespace orv

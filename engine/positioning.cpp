@@ -38,21 +38,11 @@ bool SecondsAreValid(const VideoStream* stream, double seconds) {
   return !(frameRate * seconds + 1.0 >= kCountLimit);
 }
 
-// The step that hands out the resynchronisation's frame. When the source's
-// data ends first (the I picture is the last reference of a stream without
-// a sequence end code), asking once more ends the stream and the frame comes
-// out of the flush, as a jump's target does.
-int HandOutAfterSeek(VideoStream* stream) {
-  int result = GetNextFrame(stream, nullptr);
-  if (result == ErrEndOfData) result = GetNextFrame(stream, nullptr);
-  return result;
-}
-
 int SeekUnindexed(VideoStream* stream, const void* value, int kind) {
   int relResult = 0;
   const int positioned = PositionSourceUnindexed(stream, value, kind, DecodeFirstHeaders, &relResult);
   if (positioned != 0) return positioned;
-  const int result = ResynchroniseAfterSeek(stream, relResult, GetNextFrame, HandOutAfterSeek);
+  const int result = ResynchroniseAfterSeek(stream, relResult, GetNextFrame);
   // The resynchronisation runs the display-order loop, which dates its
   // frames by number and keeps no clock; the adjustable-speed loop goes on
   // with its per-picture clock from the pictures counted so far.
@@ -120,11 +110,13 @@ int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, in
   return 0;
 }
 
-int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoStream*, VideoFrame**),
-                           int (*handOut)(VideoStream*)) {
+int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoStream*, VideoFrame**)) {
   const FrameTypesRestore restore{stream, stream->frameTypesToProcess};
   const int32_t types = restore.types;
-  if (types == 1) return handOut(stream);
+  // When the source's data ends first (the I picture is the last reference
+  // of a stream without a sequence end code), the frame comes out of the
+  // flush, as a jump's target does.
+  if (types == 1) return StepPastDataEnd(next, stream, nullptr);
   if (types != 2 && types != 3) return fallback;
   // The first I picture, decoded but not handed out: in display order it
   // leaves once the next reference picture is decoded.
@@ -133,7 +125,7 @@ int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoS
   next(stream, nullptr);
   stream->seekResync = 0;
   stream->frameTypesToProcess = 2;
-  return handOut(stream);
+  return StepPastDataEnd(next, stream, nullptr);
 }
 
 int SeekToPosition(VideoStream* stream, const void* value, int kind) {

@@ -61,11 +61,11 @@ int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*));
 int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, int (*firstHeaders)(VideoStream*),
                             int* relativeResult);
 
-// Decodes from the seek point until the first I picture after it can be
-// handed out: `next` decodes without handing out, `handOut` hands the frame
-// out. `fallback` is the result when the frame types allow no I picture.
-int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoStream*, VideoFrame**),
-                           int (*handOut)(VideoStream*));
+// Decodes from the seek point with the stepping function `next` until the
+// first I picture after it can be handed out: one step decodes it without
+// handing it out, the next (taken past the end of the data) hands it out.
+// `fallback` is the result when the frame types allow no I picture.
+int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoStream*, VideoFrame**));
 
 // Display frame number for a rate or a time over a complete index table,
 // trunc(frames x rate + 1) and trunc(frame rate x seconds + 1). False when
