@@ -68,17 +68,9 @@ int JumpEdit(VideoStream* stream, int32_t frameNumber) {
   return StepPastDataEnd(DecodeToFrameEdit, stream, frameNumber);
 }
 
-int SeekUnindexedEdit(VideoStream* stream, const void* value, int kind) {
-  int relResult = 0;
-  const int positioned = PositionSourceUnindexed(stream, value, kind, EnsureFirstHeaders, &relResult);
-  if (positioned != 0) return positioned;
-  // The very start of the stream needs no resynchronisation: every picture
-  // there has its references.
-  if (SeekKind(kind) == SeekKind::kRate && *static_cast<const double*>(value) == 0.0) {
-    return StepPastDataEnd(GetNextFrameEdit, stream, nullptr);
-  }
-  return ResynchroniseAfterSeek(stream, relResult, GetNextFrameEdit);
-}
+// The Edit road: the first headers from the stream start when none were
+// parsed, and the Edit stepping.
+const PositioningRoad kEditPositioning{EnsureFirstHeaders, GetNextFrameEdit, true, nullptr};
 
 }  // namespace
 
@@ -102,26 +94,6 @@ int SetFrameNumberEdit(VideoStream* stream, int frameNumber) {
   return result;
 }
 
-int SeekToPositionEdit(VideoStream* stream, const void* value, int kind) {
-  if (value == nullptr) return ErrInvalidArgument;
-  if (kind < 1 || kind > 3) return ErrSeekRead;
-  if (StreamIsIndexed(stream) && SeekKind(kind) != SeekKind::kAbsolute) {
-    const double v = *static_cast<const double*>(value);
-    int32_t frameNumber = 0;
-    const bool named = SeekKind(kind) == SeekKind::kRate ? FrameNumberForRate(stream, v, &frameNumber)
-                                                         : FrameNumberForTime(stream, v, &frameNumber);
-    if (!named) return ErrFrameOutOfRange;
-    return SetFrameNumber(stream, frameNumber);
-  }
-  return SeekUnindexedEdit(stream, value, kind);
-}
-
-int SetRatePositionEdit(VideoStream* stream, double rate) {
-  if (!(rate >= 0.0 && rate <= 1.0)) return ErrOutOfRange;
-  MarkStreamBusy(stream);
-  const int result = SeekToPositionEdit(stream, &rate, int(SeekKind::kRate));
-  MarkStreamIdle(stream);
-  return result;
-}
+int SetRatePositionEdit(VideoStream* stream, double rate) { return PositionByRate(stream, rate, kEditPositioning); }
 
 }  // namespace orv

@@ -38,22 +38,70 @@ bool SecondsAreValid(const VideoStream* stream, double seconds) {
   return !(frameRate * seconds + 1.0 >= kCountLimit);
 }
 
-int SeekUnindexed(VideoStream* stream, const void* value, int kind) {
-  int relResult = 0;
-  const int positioned = PositionSourceUnindexed(stream, value, kind, DecodeFirstHeaders, &relResult);
-  if (positioned != 0) return positioned;
-  const int result = ResynchroniseAfterSeek(stream, relResult, GetNextFrame);
-  // The resynchronisation runs the display-order loop, which dates its
-  // frames by number and keeps no clock; the adjustable-speed loop goes on
-  // with its per-picture clock from the pictures counted so far.
+// The part of a seek without an index: the first sequence header through
+// `firstHeaders`, the working pictures and frame buffer dropped, a partial
+// prescan table discarded, the source moved and read, and the pictures to
+// come numbered from the source's relative position. Returns 0 with
+// *relativeResult holding the source's answer to the position query, or an
+// error.
+int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, int (*firstHeaders)(VideoStream*),
+                            int* relativeResult) {
+  const int begun = BeginRepositioning(stream, firstHeaders);
+  if (begun != 0) return begun;
+  // A table that prescan is still building would go on recording from the
+  // estimated numbers below, with entries out of order and display places
+  // naming the wrong pictures: it is dropped.
+  IndexTable& table = stream->index;
+  if (table.indexed != 1 && table.prescan == 1) DiscardPartialIndexTable(&table);
+
+  const int seek = SeekSource(stream, value, kind);
+  if (seek != 0) return seek;
+  if (RefillBitReaderNoJump(stream->reader) == -1) return ErrSeekRead;
+  double rel = 0.0;
+  *relativeResult = CallSourceGetRelativePosition(stream->source, stream->decoderId, 0, &rel);
+
+  // The frames decoded from here on are numbered from this estimate. The
+  // source's answer is not trusted to be a share of the stream.
+  const double frames = table.frameCount != 0 ? double(table.frameCount) : double(EstimateFrameCount(stream));
+  const int32_t before = CountAfterSeek(frames, rel);
+  stream->pictureCount = before;
+  stream->currentTime = double(before) * stream->framePeriod;
+  return 0;
+}
+
+// Decodes from the seek point with the stepping function `next` until the
+// first I picture after it can be handed out: one step decodes it without
+// handing it out, the next (taken past the end of the data) hands it out.
+// `fallback` is the result when the frame types allow no I picture.
+int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoStream*, VideoFrame**)) {
+  const FrameTypesRestore restore{stream, stream->frameTypesToProcess};
+  const int32_t types = restore.types;
+  // When the source's data ends first (the I picture is the last reference
+  // of a stream without a sequence end code), the frame comes out of the
+  // flush, as a jump's target does.
+  if (types == 1) return StepPastDataEnd(next, stream, nullptr);
+  if (types != 2 && types != 3) return fallback;
+  // The first I picture, decoded but not handed out: in display order it
+  // leaves once the next reference picture is decoded.
+  stream->seekResync = 1;
+  stream->frameTypesToProcess = 1;
+  next(stream, nullptr);
+  stream->seekResync = 0;
+  stream->frameTypesToProcess = 2;
+  return StepPastDataEnd(next, stream, nullptr);
+}
+
+// The resynchronisation runs the display-order loop, which dates its frames
+// by number and keeps no clock; the adjustable-speed loop goes on with its
+// per-picture clock from the pictures counted so far.
+void RestartSpeedClock(VideoStream* stream) {
   if (stream->workMode == 1) stream->currentTime = double(stream->pictureCount) * stream->framePeriod;
-  return result;
 }
 
 // The busy bracket around one positioning call.
 int RunMarkedBusy(VideoStream* stream, const void* value, int kind) {
   MarkStreamBusy(stream);
-  const int result = SeekToPosition(stream, value, kind);
+  const int result = SeekToPosition(stream, value, kind, kPlainPositioning);
   MarkStreamIdle(stream);
   return result;
 }
@@ -85,50 +133,9 @@ int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*)) {
   return 0;
 }
 
-int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, int (*firstHeaders)(VideoStream*),
-                            int* relativeResult) {
-  const int begun = BeginRepositioning(stream, firstHeaders);
-  if (begun != 0) return begun;
-  // A table that prescan is still building would go on recording from the
-  // estimated numbers below, with entries out of order and display places
-  // naming the wrong pictures: it is dropped.
-  IndexTable& table = stream->index;
-  if (table.indexed != 1 && table.prescan == 1) DiscardPartialIndexTable(&table);
+const PositioningRoad kPlainPositioning{DecodeFirstHeaders, GetNextFrame, false, RestartSpeedClock};
 
-  const int seek = SeekSource(stream, value, kind);
-  if (seek != 0) return seek;
-  if (RefillBitReaderNoJump(stream->reader) == -1) return ErrSeekRead;
-  double rel = 0.0;
-  *relativeResult = CallSourceGetRelativePosition(stream->source, stream->decoderId, 0, &rel);
-
-  // The frames decoded from here on are numbered from this estimate. The
-  // source's answer is not trusted to be a share of the stream.
-  const double frames = table.frameCount != 0 ? double(table.frameCount) : double(EstimateFrameCount(stream));
-  const int32_t before = CountAfterSeek(frames, rel);
-  stream->pictureCount = before;
-  stream->currentTime = double(before) * stream->framePeriod;
-  return 0;
-}
-
-int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoStream*, VideoFrame**)) {
-  const FrameTypesRestore restore{stream, stream->frameTypesToProcess};
-  const int32_t types = restore.types;
-  // When the source's data ends first (the I picture is the last reference
-  // of a stream without a sequence end code), the frame comes out of the
-  // flush, as a jump's target does.
-  if (types == 1) return StepPastDataEnd(next, stream, nullptr);
-  if (types != 2 && types != 3) return fallback;
-  // The first I picture, decoded but not handed out: in display order it
-  // leaves once the next reference picture is decoded.
-  stream->seekResync = 1;
-  stream->frameTypesToProcess = 1;
-  next(stream, nullptr);
-  stream->seekResync = 0;
-  stream->frameTypesToProcess = 2;
-  return StepPastDataEnd(next, stream, nullptr);
-}
-
-int SeekToPosition(VideoStream* stream, const void* value, int kind) {
+int SeekToPosition(VideoStream* stream, const void* value, int kind, const PositioningRoad& road) {
   if (value == nullptr) return ErrInvalidArgument;
   if (kind < 1 || kind > 3) return ErrSeekRead;
   if (StreamIsIndexed(stream) && SeekKind(kind) != SeekKind::kAbsolute) {
@@ -139,7 +146,23 @@ int SeekToPosition(VideoStream* stream, const void* value, int kind) {
     if (!named) return ErrFrameOutOfRange;
     return JumpToFrame(stream, frameNumber);
   }
-  return SeekUnindexed(stream, value, kind);
+  int relResult = 0;
+  const int positioned = PositionSourceUnindexed(stream, value, kind, road.firstHeaders, &relResult);
+  if (positioned != 0) return positioned;
+  if (road.stepAtStreamStart && SeekKind(kind) == SeekKind::kRate && *static_cast<const double*>(value) == 0.0) {
+    return StepPastDataEnd(road.next, stream, nullptr);
+  }
+  const int result = ResynchroniseAfterSeek(stream, relResult, road.next);
+  if (road.afterResync != nullptr) road.afterResync(stream);
+  return result;
+}
+
+int PositionByRate(VideoStream* stream, double rate, const PositioningRoad& road) {
+  if (!RateIsValid(rate)) return ErrOutOfRange;
+  MarkStreamBusy(stream);
+  const int result = SeekToPosition(stream, &rate, int(SeekKind::kRate), road);
+  MarkStreamIdle(stream);
+  return result;
 }
 
 int SeekSource(VideoStream* stream, const void* value, int kind) {
@@ -157,10 +180,7 @@ int SetAbsPosition(VideoStream* stream, StreamPosition position) {
   return RunMarkedBusy(stream, &position, int(SeekKind::kAbsolute));
 }
 
-int SetRatePosition(VideoStream* stream, double rate) {
-  if (!RateIsValid(rate)) return ErrOutOfRange;
-  return RunMarkedBusy(stream, &rate, int(SeekKind::kRate));
-}
+int SetRatePosition(VideoStream* stream, double rate) { return PositionByRate(stream, rate, kPlainPositioning); }
 
 int SetTimePosition(VideoStream* stream, double seconds) {
   if (!SecondsAreValid(stream, seconds)) return ErrOutOfRange;
