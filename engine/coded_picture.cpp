@@ -261,9 +261,7 @@ int GetNextVideoFrameBin(VideoStream* stream, VideoFrame** frame) {
   if (frame == nullptr) return ErrInvalidArgument;
   *frame = nullptr;
   if (stream->fetchFrameBin == nullptr) return ErrNotSupported;
-  MarkStreamBusy(stream);
-  const int result = stream->fetchFrameBin(stream, nullptr);
-  MarkStreamIdle(stream);
+  const int result = RunMarkedBusy(stream, [&] { return stream->fetchFrameBin(stream, nullptr); });
   if (result == 0) *frame = stream->outputFrame;
   return result;
 }

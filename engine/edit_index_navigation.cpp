@@ -88,10 +88,7 @@ int DecodeToFrameEdit(VideoStream* stream, int32_t target) {
 }
 
 int SetFrameNumberEdit(VideoStream* stream, int frameNumber) {
-  MarkStreamBusy(stream);
-  const int result = JumpEdit(stream, frameNumber);
-  MarkStreamIdle(stream);
-  return result;
+  return RunMarkedBusy(stream, [&] { return JumpEdit(stream, frameNumber); });
 }
 
 int SetRatePositionEdit(VideoStream* stream, double rate) { return PositionByRate(stream, rate, kEditPositioning); }

@@ -36,6 +36,16 @@ namespace orv {
 void MarkStreamBusy(VideoStream* stream);
 void MarkStreamIdle(VideoStream* stream);
 
+// The bracket of every call that moves the stream: `call` (answering a code)
+// runs with the stream marked busy, and the stream is marked idle after.
+template <class Call>
+int RunMarkedBusy(VideoStream* stream, Call&& call) {
+  MarkStreamBusy(stream);
+  const int result = call();
+  MarkStreamIdle(stream);
+  return result;
+}
+
 // --- Steps shared by every jump ------------------------------------------------------
 
 // The working pictures lose their numbers; no reference, current or output

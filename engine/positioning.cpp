@@ -98,12 +98,9 @@ void RestartSpeedClock(VideoStream* stream) {
   if (stream->workMode == 1) stream->currentTime = double(stream->pictureCount) * stream->framePeriod;
 }
 
-// The busy bracket around one positioning call.
-int RunMarkedBusy(VideoStream* stream, const void* value, int kind) {
-  MarkStreamBusy(stream);
-  const int result = SeekToPosition(stream, value, kind, kPlainPositioning);
-  MarkStreamIdle(stream);
-  return result;
+// One plain positioning call, marked busy.
+int SeekMarkedBusy(VideoStream* stream, const void* value, int kind) {
+  return RunMarkedBusy(stream, [&] { return SeekToPosition(stream, value, kind, kPlainPositioning); });
 }
 
 }  // namespace
@@ -159,10 +156,7 @@ int SeekToPosition(VideoStream* stream, const void* value, int kind, const Posit
 
 int PositionByRate(VideoStream* stream, double rate, const PositioningRoad& road) {
   if (!RateIsValid(rate)) return ErrOutOfRange;
-  MarkStreamBusy(stream);
-  const int result = SeekToPosition(stream, &rate, int(SeekKind::kRate), road);
-  MarkStreamIdle(stream);
-  return result;
+  return RunMarkedBusy(stream, [&] { return SeekToPosition(stream, &rate, int(SeekKind::kRate), road); });
 }
 
 int SeekSource(VideoStream* stream, const void* value, int kind) {
@@ -177,7 +171,7 @@ int SeekSource(VideoStream* stream, const void* value, int kind) {
 // --- Exports --------------------------------------------------------------------------
 
 int SetAbsPosition(VideoStream* stream, StreamPosition position) {
-  return RunMarkedBusy(stream, &position, int(SeekKind::kAbsolute));
+  return SeekMarkedBusy(stream, &position, int(SeekKind::kAbsolute));
 }
 
 int SetRatePosition(VideoStream* stream, double rate) { return PositionByRate(stream, rate, kPlainPositioning); }
@@ -187,7 +181,7 @@ int SetTimePosition(VideoStream* stream, double seconds) {
   // The source positions by time from the video bit rate.
   const uint32_t bitRate = stream->bitRate;
   CallSourceSetProperty(stream->source, stream->decoderId, PropVideoBitRate, &bitRate);
-  return RunMarkedBusy(stream, &seconds, int(SeekKind::kTime));
+  return SeekMarkedBusy(stream, &seconds, int(SeekKind::kTime));
 }
 
 int GetRatePosition(VideoStream* stream, double* rate) {
