@@ -49,7 +49,7 @@ int JumpEdit(VideoStream* stream, int32_t frameNumber) {
   const IndexTable& table = stream->index;
   if (frameNumber > table.editFrameCount) return ErrNotIndexed;
   if (frameNumber < 1) return ErrFrameOutOfRange;
-  const int begun = BeginRepositioning(stream, EnsureFirstHeaders);
+  const int begun = BeginRepositioning(stream, EnsureFirstHeaders, true);
   if (begun != 0) return begun;
 
   // The records are present: frameNumber <= editFrameCount < editCapacity.

@@ -55,6 +55,18 @@ void ClearWorkingPictures(VideoStream* stream) {
   stream->anchorTemporalReference = UINT32_MAX;
 }
 
+int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*), bool dropBuffered) {
+  const int first = firstHeaders != nullptr ? firstHeaders(stream) : 0;
+  if (first != 0) return first;
+  ClearWorkingPictures(stream);
+  stream->state = StreamStateDecoding;
+  if (dropBuffered) {
+    ResetFrameBuffer(stream);
+    ResetSlotPool(&stream->slotPool);
+  }
+  return 0;
+}
+
 int RestartAtStreamStart(VideoStream* stream) {
   const double start = 0.0;
   const int result = SeekSourceRate(stream, &start);
@@ -253,14 +265,8 @@ int RestartAndDecode(VideoStream* stream, int32_t frameNumber) {
 int JumpChecked(VideoStream* stream, int32_t frameNumber, bool resetBuffers) {
   if (!StreamIsIndexed(stream)) return ErrNotIndexed;
   if (frameNumber < 1 || frameNumber > stream->index.frameCount) return ErrFrameOutOfRange;
-  const int first = DecodeFirstHeaders(stream);
-  if (first != 0) return first;
-  ClearWorkingPictures(stream);
-  stream->state = StreamStateDecoding;
-  if (resetBuffers) {
-    ResetFrameBuffer(stream);
-    ResetSlotPool(&stream->slotPool);
-  }
+  const int begun = BeginRepositioning(stream, DecodeFirstHeaders, resetBuffers);
+  if (begun != 0) return begun;
   return RestartAndDecode(stream, frameNumber);
 }
 

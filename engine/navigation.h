@@ -53,6 +53,13 @@ int RunMarkedBusy(VideoStream* stream, Call&& call) {
 // out to date the next ones from, and no temporal-reference anchor.
 void ClearWorkingPictures(VideoStream* stream);
 
+// The start of every repositioning: the first sequence header through
+// `firstHeaders` (nothing when it is null), the working pictures cleared and
+// the stream marked busy, then, with `dropBuffered`, the frame buffer and the
+// output slots emptied (every repositioning but the backward step's, whose
+// frame buffer must survive its jumps). 0 or the error of the header step.
+int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*), bool dropBuffered);
+
 // Puts the source back at the stream start and counts everything again from
 // the first picture, as a fresh stream counts it; the stream is left marked
 // busy. Returns 0, or the source's error when it cannot seek there.

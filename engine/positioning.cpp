@@ -46,7 +46,7 @@ bool SecondsAreValid(const VideoStream* stream, double seconds) {
 // error.
 int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, int (*firstHeaders)(VideoStream*),
                             int* relativeResult) {
-  const int begun = BeginRepositioning(stream, firstHeaders);
+  const int begun = BeginRepositioning(stream, firstHeaders, true);
   if (begun != 0) return begun;
   // A table that prescan is still building would go on recording from the
   // estimated numbers below, with entries out of order and display places
@@ -118,16 +118,6 @@ bool FrameNumberForRate(const VideoStream* stream, double rate, int32_t* frameNu
 
 bool FrameNumberForTime(const VideoStream* stream, double seconds, int32_t* frameNumber) {
   return TruncateToCount(double(stream->index.frameRate) * seconds + 1.0, frameNumber);
-}
-
-int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*)) {
-  const int first = firstHeaders(stream);
-  if (first != 0) return first;
-  ClearWorkingPictures(stream);
-  stream->state = StreamStateDecoding;
-  ResetFrameBuffer(stream);
-  ResetSlotPool(&stream->slotPool);
-  return 0;
 }
 
 const PositioningRoad kPlainPositioning{DecodeFirstHeaders, GetNextFrame, false, RestartSpeedClock};

@@ -71,11 +71,6 @@ struct FrameTypesRestore {
   ~FrameTypesRestore() { stream->frameTypesToProcess = types; }
 };
 
-// The start of every repositioning: the first sequence header through
-// `firstHeaders`, then the working pictures, frame buffer and output slots
-// dropped. Returns 0 or the error of the header step.
-int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*));
-
 // Display frame number for a rate or a time over a complete index table,
 // trunc(frames x rate + 1) and trunc(frame rate x seconds + 1). False when
 // the value cannot name a frame of a 32-bit count (the jump then answers
