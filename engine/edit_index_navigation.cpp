@@ -75,16 +75,11 @@ const PositioningRoad kEditPositioning{EnsureFirstHeaders, GetNextFrameEdit, tru
 }  // namespace
 
 int GetNextFrameEdit(VideoStream* stream, VideoFrame** frame) {
-  const int result = RunDecodeLoop(stream, LoopOrder::kEdit, 0);
-  if (frame != nullptr) *frame = result == 0 ? stream->outputFrame : nullptr;
-  return result;
+  return StepDecodeLoop(stream, LoopOrder::kEdit, frame);
 }
 
 int DecodeToFrameEdit(VideoStream* stream, int32_t target) {
-  if (stream != nullptr && stream->outputFrame != nullptr && stream->outputFrame->displayNumber > target) {
-    return ErrFrameOutOfRange;
-  }
-  return RunDecodeLoop(stream, LoopOrder::kEditToTarget, target);
+  return DecodeLoopToTarget(stream, LoopOrder::kEditToTarget, target);
 }
 
 int SetFrameNumberEdit(VideoStream* stream, int frameNumber) {
