@@ -261,9 +261,7 @@ int GetNextVideoFrameBin(VideoStream* stream, VideoFrame** frame) {
   if (frame == nullptr) return ErrInvalidArgument;
   *frame = nullptr;
   if (stream->fetchFrameBin == nullptr) return ErrNotSupported;
-  MarkStreamBusy(stream);
-  const int result = stream->fetchFrameBin(stream, nullptr);
-  MarkStreamIdle(stream);
+  const int result = RunMarkedBusy(stream, [&] { return stream->fetchFrameBin(stream, nullptr); });
   if (result == 0) *frame = stream->outputFrame;
   return result;
 }
@@ -283,30 +281,25 @@ int SetFrameNumberBin(VideoStream* stream, int frameNumber) {
     }
   }
 
-  MarkStreamBusy(stream);
-  ClearWorkingPictures(stream);
-  stream->state = StreamStateDecoding;
-  ResetFrameBuffer(stream);
-  ResetSlotPool(&stream->slotPool);
-  int result = 0;
-  // No I picture at or after the target (a number after the last one, or
-  // beyond the entries a partial table holds so far): the source is not
-  // moved and the copy goes on from where the stream stands. Nothing is
-  // decoded on this road, so this needs no restart point.
-  if (entry >= 0 && RestartAtIndexEntry(stream, entry) < 0) {
-    result = ErrSeekRead;
-  } else if (entry >= 0) {
-    // The bytes begin at the entry's GOP header; for the first entry at the
-    // first sequence header. Without GOP headers the chunk already begins
-    // at the picture start code.
-    const StreamPosition& from = entry == 0 ? table.seqHeaderPos[0] : table.gopPos[entry];
-    // (The first sequence header may well sit at the all-zero position of
-    // the stream's first byte.)
-    if ((entry == 0 || !PositionIsZero(from)) && SeekSourceAbsolute(stream, &from) != 0) result = ErrSeekRead;
-  }
-  if (result == 0) result = GetNextFrameBin(stream, nullptr);
-  MarkStreamIdle(stream);
-  return result;
+  return RunMarkedBusy(stream, [&]() -> int {
+    // Nothing is decoded before the copy: no first headers are needed.
+    BeginRepositioning(stream, nullptr, true);
+    // No I picture at or after the target (a number after the last one, or
+    // beyond the entries a partial table holds so far): the source is not
+    // moved and the copy goes on from where the stream stands. Nothing is
+    // decoded on this road, so this needs no restart point.
+    if (entry >= 0) {
+      if (RestartAtIndexEntry(stream, entry) < 0) return ErrSeekRead;
+      // The bytes begin at the entry's GOP header; for the first entry at the
+      // first sequence header. Without GOP headers the chunk already begins
+      // at the picture start code.
+      const StreamPosition& from = entry == 0 ? table.seqHeaderPos[0] : table.gopPos[entry];
+      // (The first sequence header may well sit at the all-zero position of
+      // the stream's first byte.)
+      if ((entry == 0 || !PositionIsZero(from)) && SeekSourceAbsolute(stream, &from) != 0) return ErrSeekRead;
+    }
+    return GetNextFrameBin(stream, nullptr);
+  });
 }
 
 int GetSequenceHeader(VideoStream* stream, VideoFrame** frame) {

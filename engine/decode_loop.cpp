@@ -577,23 +577,25 @@ int RunDecodeLoop(VideoStream* stream, LoopOrder order, int32_t target) {
   }
 }
 
-int GetNextFrame(VideoStream* stream, VideoFrame** frame) {
-  const int result = RunDecodeLoop(stream, Order::kDisplay, 0);
+int StepDecodeLoop(VideoStream* stream, LoopOrder order, VideoFrame** frame) {
+  const int result = RunDecodeLoop(stream, order, 0);
   if (frame != nullptr) *frame = result == 0 ? stream->outputFrame : nullptr;
   return result;
 }
 
-int GetNextFrameStreamOrder(VideoStream* stream, VideoFrame** frame) {
-  const int result = RunDecodeLoop(stream, Order::kStream, 0);
-  if (frame != nullptr) *frame = result == 0 ? stream->outputFrame : nullptr;
-  return result;
-}
-
-int DecodeToFrame(VideoStream* stream, int target) {
+int DecodeLoopToTarget(VideoStream* stream, LoopOrder order, int32_t target) {
   if (stream != nullptr && stream->outputFrame != nullptr && stream->outputFrame->displayNumber > target) {
     return ErrFrameOutOfRange;
   }
-  return RunDecodeLoop(stream, Order::kToTarget, target);
+  return RunDecodeLoop(stream, order, target);
 }
+
+int GetNextFrame(VideoStream* stream, VideoFrame** frame) { return StepDecodeLoop(stream, Order::kDisplay, frame); }
+
+int GetNextFrameStreamOrder(VideoStream* stream, VideoFrame** frame) {
+  return StepDecodeLoop(stream, Order::kStream, frame);
+}
+
+int DecodeToFrame(VideoStream* stream, int target) { return DecodeLoopToTarget(stream, Order::kToTarget, target); }
 
 }  // namespace orv

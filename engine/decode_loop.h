@@ -54,4 +54,14 @@ int DecodeToFrame(VideoStream* stream, int target);
 enum class LoopOrder { kDisplay, kStream, kToTarget, kSpeed, kEdit, kEditToTarget };
 int RunDecodeLoop(VideoStream* stream, LoopOrder order, int32_t target);
 
+// One step of the stepping loop `order` (kDisplay, kStream, kSpeed, kEdit):
+// `frame`, when not NULL, receives VideoStream.outputFrame on success and
+// NULL on failure.
+int StepDecodeLoop(VideoStream* stream, LoopOrder order, VideoFrame** frame);
+
+// The to-target loop `order` (kToTarget, kEditToTarget), refused with
+// ErrFrameOutOfRange when the frame handed out last carries a number above
+// `target`.
+int DecodeLoopToTarget(VideoStream* stream, LoopOrder order, int32_t target);
+
 }  // namespace orv

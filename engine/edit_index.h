@@ -87,7 +87,4 @@ int DecodeToFrameEdit(VideoStream* stream, int32_t target);
 // picture is displayed after the target) and decodes to the target.
 int SetFrameNumberEdit(VideoStream* stream, int frameNumber);
 
-// orvSetRateVideoPositionEdit after the rate check; `kind` as SeekToPosition.
-int SeekToPositionEdit(VideoStream* stream, const void* value, int kind);
-
 }  // namespace orv

@@ -28,14 +28,6 @@ int EnsureFirstHeaders(VideoStream* stream) {
   return DecodeToFrame(stream, 1);
 }
 
-// The target of a jump; once more when the source's data ended on the way,
-// which ends the stream so that the frames still held come out.
-int DecodeJumpTargetEdit(VideoStream* stream, int32_t frameNumber) {
-  int result = DecodeToFrameEdit(stream, frameNumber);
-  if (result == ErrEndOfData) result = DecodeToFrameEdit(stream, frameNumber);
-  return result;
-}
-
 // The last index entry whose I picture, taken by its decode number, does not
 // come after the restart picture `restart`; -1 when there is none. An entry
 // whose I picture has no display place yet ends the search.
@@ -57,7 +49,7 @@ int JumpEdit(VideoStream* stream, int32_t frameNumber) {
   const IndexTable& table = stream->index;
   if (frameNumber > table.editFrameCount) return ErrNotIndexed;
   if (frameNumber < 1) return ErrFrameOutOfRange;
-  const int begun = BeginRepositioning(stream, EnsureFirstHeaders);
+  const int begun = BeginRepositioning(stream, EnsureFirstHeaders, true);
   if (begun != 0) return begun;
 
   // The records are present: frameNumber <= editFrameCount < editCapacity.
@@ -73,67 +65,27 @@ int JumpEdit(VideoStream* stream, int32_t frameNumber) {
     const int restarted = RestartAtStreamStart(stream);
     if (restarted != 0) return restarted;
   }
-  return DecodeJumpTargetEdit(stream, frameNumber);
+  return StepPastDataEnd(DecodeToFrameEdit, stream, frameNumber);
 }
 
-int StepOnEdit(VideoStream* stream) {
-  int result = GetNextFrameEdit(stream, nullptr);
-  if (result == ErrEndOfData) result = GetNextFrameEdit(stream, nullptr);
-  return result;
-}
-
-int SeekUnindexedEdit(VideoStream* stream, const void* value, int kind) {
-  int relResult = 0;
-  const int positioned = PositionSourceUnindexed(stream, value, kind, EnsureFirstHeaders, &relResult);
-  if (positioned != 0) return positioned;
-  // The very start of the stream needs no resynchronisation: every picture
-  // there has its references.
-  if (SeekKind(kind) == SeekKind::kRate && *static_cast<const double*>(value) == 0.0) return StepOnEdit(stream);
-  return ResynchroniseAfterSeek(stream, relResult, GetNextFrameEdit, StepOnEdit);
-}
+// The Edit road: the first headers from the stream start when none were
+// parsed, and the Edit stepping.
+const PositioningRoad kEditPositioning{EnsureFirstHeaders, GetNextFrameEdit, true, nullptr};
 
 }  // namespace
 
 int GetNextFrameEdit(VideoStream* stream, VideoFrame** frame) {
-  const int result = RunDecodeLoop(stream, LoopOrder::kEdit, 0);
-  if (frame != nullptr) *frame = result == 0 ? stream->outputFrame : nullptr;
-  return result;
+  return StepDecodeLoop(stream, LoopOrder::kEdit, frame);
 }
 
 int DecodeToFrameEdit(VideoStream* stream, int32_t target) {
-  if (stream != nullptr && stream->outputFrame != nullptr && stream->outputFrame->displayNumber > target) {
-    return ErrFrameOutOfRange;
-  }
-  return RunDecodeLoop(stream, LoopOrder::kEditToTarget, target);
+  return DecodeLoopToTarget(stream, LoopOrder::kEditToTarget, target);
 }
 
 int SetFrameNumberEdit(VideoStream* stream, int frameNumber) {
-  MarkStreamBusy(stream);
-  const int result = JumpEdit(stream, frameNumber);
-  MarkStreamIdle(stream);
-  return result;
+  return RunMarkedBusy(stream, [&] { return JumpEdit(stream, frameNumber); });
 }
 
-int SeekToPositionEdit(VideoStream* stream, const void* value, int kind) {
-  if (value == nullptr) return ErrInvalidArgument;
-  if (kind < 1 || kind > 3) return ErrSeekRead;
-  if (StreamIsIndexed(stream) && SeekKind(kind) != SeekKind::kAbsolute) {
-    const double v = *static_cast<const double*>(value);
-    int32_t frameNumber = 0;
-    const bool named = SeekKind(kind) == SeekKind::kRate ? FrameNumberForRate(stream, v, &frameNumber)
-                                                         : FrameNumberForTime(stream, v, &frameNumber);
-    if (!named) return ErrFrameOutOfRange;
-    return SetFrameNumber(stream, frameNumber);
-  }
-  return SeekUnindexedEdit(stream, value, kind);
-}
-
-int SetRatePositionEdit(VideoStream* stream, double rate) {
-  if (!(rate >= 0.0 && rate <= 1.0)) return ErrOutOfRange;
-  MarkStreamBusy(stream);
-  const int result = SeekToPositionEdit(stream, &rate, int(SeekKind::kRate));
-  MarkStreamIdle(stream);
-  return result;
-}
+int SetRatePositionEdit(VideoStream* stream, double rate) { return PositionByRate(stream, rate, kEditPositioning); }
 
 }  // namespace orv

@@ -169,10 +169,7 @@ int ScanStreamForIndexEdit(VideoStream* stream, IndexTable* table, int limit) {
 }
 
 int BuildIndexTableEdit(VideoStream* stream, int limit) {
-  MarkStreamBusy(stream);
-  const int result = ScanStreamForIndexEdit(stream, &stream->index, limit);
-  MarkStreamIdle(stream);
-  return result;
+  return RunMarkedBusy(stream, [&] { return ScanStreamForIndexEdit(stream, &stream->index, limit); });
 }
 
 }  // namespace orv

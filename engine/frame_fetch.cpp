@@ -1,19 +1,18 @@
 // Stepping forward and the current frame.
 #include "engine/frame_fetch.h"
 
+#include "engine/navigation.h"
 #include "interface/entry_points.h"
 
 namespace orv {
 
 int StepWithFetchHook(VideoStream* stream, FetchFrameFn fetch) {
   if (fetch == nullptr) return ErrNotSupported;
-  const int32_t before = stream->state;
-  if (before != StreamStateDataEnded && before != StreamStateEnded) stream->state = StreamStateDecoding;
   // Frames come straight from the loop; a configured frame buffer sits
   // between the loop and the host and hands out its current frame.
-  const int result = FrameBufferConfigured(stream) ? StepFrameBufferForward(stream, fetch) : fetch(stream, nullptr);
-  if (stream->state == StreamStateDecoding || stream->state == StreamStateCreated) stream->state = StreamStateIdle;
-  return result;
+  return RunMarkedBusy(stream, [&] {
+    return FrameBufferConfigured(stream) ? StepFrameBufferForward(stream, fetch) : fetch(stream, nullptr);
+  });
 }
 
 int NextFrame(VideoStream* stream) { return StepWithFetchHook(stream, stream->fetchFrame); }

@@ -55,6 +55,18 @@ void ClearWorkingPictures(VideoStream* stream) {
   stream->anchorTemporalReference = UINT32_MAX;
 }
 
+int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*), bool dropBuffered) {
+  const int first = firstHeaders != nullptr ? firstHeaders(stream) : 0;
+  if (first != 0) return first;
+  ClearWorkingPictures(stream);
+  stream->state = StreamStateDecoding;
+  if (dropBuffered) {
+    ResetFrameBuffer(stream);
+    ResetSlotPool(&stream->slotPool);
+  }
+  return 0;
+}
+
 int RestartAtStreamStart(VideoStream* stream) {
   const double start = 0.0;
   const int result = SeekSourceRate(stream, &start);
@@ -253,14 +265,8 @@ int RestartAndDecode(VideoStream* stream, int32_t frameNumber) {
 int JumpChecked(VideoStream* stream, int32_t frameNumber, bool resetBuffers) {
   if (!StreamIsIndexed(stream)) return ErrNotIndexed;
   if (frameNumber < 1 || frameNumber > stream->index.frameCount) return ErrFrameOutOfRange;
-  const int first = DecodeFirstHeaders(stream);
-  if (first != 0) return first;
-  ClearWorkingPictures(stream);
-  stream->state = StreamStateDecoding;
-  if (resetBuffers) {
-    ResetFrameBuffer(stream);
-    ResetSlotPool(&stream->slotPool);
-  }
+  const int begun = BeginRepositioning(stream, DecodeFirstHeaders, resetBuffers);
+  if (begun != 0) return begun;
   return RestartAndDecode(stream, frameNumber);
 }
 
@@ -299,9 +305,7 @@ int DecodeFirstHeaders(VideoStream* stream) {
 }
 
 int DecodeJumpTarget(VideoStream* stream, int32_t frameNumber) {
-  int result = DecodeToFrame(stream, frameNumber);
-  if (result == ErrEndOfData) result = DecodeToFrame(stream, frameNumber);
-  return result;
+  return StepPastDataEnd(DecodeToFrame, stream, frameNumber);
 }
 
 int32_t RestartAtIndexEntry(VideoStream* stream, int32_t entry) {
@@ -344,27 +348,20 @@ int JumpToFrame(VideoStream* stream, int32_t frameNumber) { return JumpChecked(s
 // --- Exports --------------------------------------------------------------------------
 
 int SetFrameNumber(VideoStream* stream, int frameNumber) {
-  MarkStreamBusy(stream);
-  const int result = JumpChecked(stream, frameNumber, true);
-  MarkStreamIdle(stream);
-  return result;
+  return RunMarkedBusy(stream, [&] { return JumpChecked(stream, frameNumber, true); });
 }
 
 int PrevFrame(VideoStream* stream) {
   const VideoFrame* current = stream->outputFrame;
   if (current == nullptr || current->displayNumber < 2) return ErrNoCurrentFrame;
-  MarkStreamBusy(stream);
-  int result = 0;
-  if (FrameBufferConfigured(stream)) {
-    result = StepFrameBufferBackward(stream, BufferedBackwardSeek);
-  } else if (stream->workMode == 2) {
-    int32_t target = 0;
-    result = TakeListStepBack(stream, &target) ? JumpChecked(stream, target, true) : ErrFrameListEnd;
-  } else {
-    result = JumpChecked(stream, current->displayNumber - 1, true);
-  }
-  MarkStreamIdle(stream);
-  return result;
+  return RunMarkedBusy(stream, [&] {
+    if (FrameBufferConfigured(stream)) return StepFrameBufferBackward(stream, BufferedBackwardSeek);
+    if (stream->workMode == 2) {
+      int32_t target = 0;
+      return TakeListStepBack(stream, &target) ? JumpChecked(stream, target, true) : ErrFrameListEnd;
+    }
+    return JumpChecked(stream, current->displayNumber - 1, true);
+  });
 }
 
 int GetPrevVideoFrame(VideoStream* stream, VideoFrame** frame) {
@@ -385,19 +382,17 @@ void LeaveAtTheEnd(VideoStream* stream) {
   ResetSlotPool(&stream->slotPool);
 }
 
-int CountFrames(VideoStream* stream, int* count) {
-  if (count == nullptr) return ErrInvalidArgument;
-  MarkStreamBusy(stream);
+namespace {
+
+// CountFrames with the stream marked busy.
+int CountFromStreamStart(VideoStream* stream, int* count) {
   LeaveAtTheEnd(stream);
   const double start = 0.0;
   *count = 0;
   // Counted from anywhere but the start the number would be wrong: a
   // source that cannot go back there answers for the count.
   const int rewound = SeekSourceRate(stream, &start);
-  if (rewound != 0) {
-    MarkStreamIdle(stream);
-    return rewound;
-  }
+  if (rewound != 0) return rewound;
   int pictures = 0;
   try {
     for (;;) {
@@ -409,13 +404,11 @@ int CountFrames(VideoStream* stream, int* count) {
     // A refill that cannot be completed ends the count like the end of data.
   }
   *count = pictures;
-  MarkStreamIdle(stream);
   return 0;
 }
 
-int FindLastFrameNumber(VideoStream* stream, int* frameNumber) {
-  if (frameNumber == nullptr) return ErrInvalidArgument;
-  MarkStreamBusy(stream);
+// FindLastFrameNumber with the stream marked busy.
+int LastFrameNumberFromHere(VideoStream* stream, int* frameNumber) {
   LeaveAtTheEnd(stream);
   BitReader* reader = stream->reader;
   int64_t framesBeforeGop = -1;   // G
@@ -461,8 +454,19 @@ int FindLastFrameNumber(VideoStream* stream, int* frameNumber) {
   }
   const int64_t highest = highestReference == UINT32_MAX ? -1 : int64_t(highestReference);
   *frameNumber = ClampToInt32(highest + framesBeforeGop + 1);
-  MarkStreamIdle(stream);
   return framesBeforeGop == -1 || highest == -1 ? ErrNoTimeCode : 0;
+}
+
+}  // namespace
+
+int CountFrames(VideoStream* stream, int* count) {
+  if (count == nullptr) return ErrInvalidArgument;
+  return RunMarkedBusy(stream, [&] { return CountFromStreamStart(stream, count); });
+}
+
+int FindLastFrameNumber(VideoStream* stream, int* frameNumber) {
+  if (frameNumber == nullptr) return ErrInvalidArgument;
+  return RunMarkedBusy(stream, [&] { return LastFrameNumberFromHere(stream, frameNumber); });
 }
 
 }  // namespace orv

@@ -36,12 +36,29 @@ namespace orv {
 void MarkStreamBusy(VideoStream* stream);
 void MarkStreamIdle(VideoStream* stream);
 
+// The bracket of every call that moves the stream: `call` (answering a code)
+// runs with the stream marked busy, and the stream is marked idle after.
+template <class Call>
+int RunMarkedBusy(VideoStream* stream, Call&& call) {
+  MarkStreamBusy(stream);
+  const int result = call();
+  MarkStreamIdle(stream);
+  return result;
+}
+
 // --- Steps shared by every jump ------------------------------------------------------
 
 // The working pictures lose their numbers; no reference, current or output
 // frame; no field pair under way; no end of data pending; no frame handed
 // out to date the next ones from, and no temporal-reference anchor.
 void ClearWorkingPictures(VideoStream* stream);
+
+// The start of every repositioning: the first sequence header through
+// `firstHeaders` (nothing when it is null), the working pictures cleared and
+// the stream marked busy, then, with `dropBuffered`, the frame buffer and the
+// output slots emptied (every repositioning but the backward step's, whose
+// frame buffer must survive its jumps). 0 or the error of the header step.
+int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*), bool dropBuffered);
 
 // Puts the source back at the stream start and counts everything again from
 // the first picture, as a fresh stream counts it; the stream is left marked
@@ -76,10 +93,19 @@ inline bool StreamIsIndexed(const VideoStream* stream) { return stream->index.in
 // decoding). 0, or the decode's failure.
 int DecodeFirstHeaders(VideoStream* stream);
 
-// The target of a jump: DecodeToFrame, and once more when the source's data
-// ended on the way, which ends the stream and flushes the frames still held
-// (a jump to the last frames of a stream without a sequence end code
-// completes instead of answering ErrEndOfData forever).
+// One decode step of a jump or a seek (`step` with `args`), taken once more
+// when the source's data ended on the way: that ends the stream and flushes
+// the frames still held, so a jump to the last frames of a stream without a
+// sequence end code, or a seek whose I picture is the last reference, comes
+// out instead of answering ErrEndOfData forever.
+template <class Step, class... Args>
+int StepPastDataEnd(Step step, VideoStream* stream, Args... args) {
+  int result = step(stream, args...);
+  if (result == ErrEndOfData) result = step(stream, args...);
+  return result;
+}
+
+// The target of a jump: StepPastDataEnd of DecodeToFrame.
 int DecodeJumpTarget(VideoStream* stream, int32_t frameNumber);
 
 }  // namespace orv

@@ -38,66 +38,15 @@ bool SecondsAreValid(const VideoStream* stream, double seconds) {
   return !(frameRate * seconds + 1.0 >= kCountLimit);
 }
 
-// The step that hands out the resynchronisation's frame. When the source's
-// data ends first (the I picture is the last reference of a stream without
-// a sequence end code), asking once more ends the stream and the frame comes
-// out of the flush, as a jump's target does.
-int HandOutAfterSeek(VideoStream* stream) {
-  int result = GetNextFrame(stream, nullptr);
-  if (result == ErrEndOfData) result = GetNextFrame(stream, nullptr);
-  return result;
-}
-
-int SeekUnindexed(VideoStream* stream, const void* value, int kind) {
-  int relResult = 0;
-  const int positioned = PositionSourceUnindexed(stream, value, kind, DecodeFirstHeaders, &relResult);
-  if (positioned != 0) return positioned;
-  const int result = ResynchroniseAfterSeek(stream, relResult, GetNextFrame, HandOutAfterSeek);
-  // The resynchronisation runs the display-order loop, which dates its
-  // frames by number and keeps no clock; the adjustable-speed loop goes on
-  // with its per-picture clock from the pictures counted so far.
-  if (stream->workMode == 1) stream->currentTime = double(stream->pictureCount) * stream->framePeriod;
-  return result;
-}
-
-// The busy bracket around one positioning call.
-int RunMarkedBusy(VideoStream* stream, const void* value, int kind) {
-  MarkStreamBusy(stream);
-  const int result = SeekToPosition(stream, value, kind);
-  MarkStreamIdle(stream);
-  return result;
-}
-
-}  // namespace
-
-int32_t CountAfterSeek(double frames, double relativePosition) {
-  const double share = relativePosition > 1.0 ? 1.0 : relativePosition;  // NaN and negative answers fail below
-  int32_t before = 0;
-  if (!TruncateToCount(frames * share, &before)) before = 0;
-  return before > kMaxCountOnSeek ? kMaxCountOnSeek : before;
-}
-
-bool FrameNumberForRate(const VideoStream* stream, double rate, int32_t* frameNumber) {
-  return TruncateToCount(double(stream->index.frameCount) * rate + 1.0, frameNumber);
-}
-
-bool FrameNumberForTime(const VideoStream* stream, double seconds, int32_t* frameNumber) {
-  return TruncateToCount(double(stream->index.frameRate) * seconds + 1.0, frameNumber);
-}
-
-int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*)) {
-  const int first = firstHeaders(stream);
-  if (first != 0) return first;
-  ClearWorkingPictures(stream);
-  stream->state = StreamStateDecoding;
-  ResetFrameBuffer(stream);
-  ResetSlotPool(&stream->slotPool);
-  return 0;
-}
-
+// The part of a seek without an index: the first sequence header through
+// `firstHeaders`, the working pictures and frame buffer dropped, a partial
+// prescan table discarded, the source moved and read, and the pictures to
+// come numbered from the source's relative position. Returns 0 with
+// *relativeResult holding the source's answer to the position query, or an
+// error.
 int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, int (*firstHeaders)(VideoStream*),
                             int* relativeResult) {
-  const int begun = BeginRepositioning(stream, firstHeaders);
+  const int begun = BeginRepositioning(stream, firstHeaders, true);
   if (begun != 0) return begun;
   // A table that prescan is still building would go on recording from the
   // estimated numbers below, with entries out of order and display places
@@ -120,11 +69,17 @@ int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, in
   return 0;
 }
 
-int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoStream*, VideoFrame**),
-                           int (*handOut)(VideoStream*)) {
+// Decodes from the seek point with the stepping function `next` until the
+// first I picture after it can be handed out: one step decodes it without
+// handing it out, the next (taken past the end of the data) hands it out.
+// `fallback` is the result when the frame types allow no I picture.
+int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoStream*, VideoFrame**)) {
   const FrameTypesRestore restore{stream, stream->frameTypesToProcess};
   const int32_t types = restore.types;
-  if (types == 1) return handOut(stream);
+  // When the source's data ends first (the I picture is the last reference
+  // of a stream without a sequence end code), the frame comes out of the
+  // flush, as a jump's target does.
+  if (types == 1) return StepPastDataEnd(next, stream, nullptr);
   if (types != 2 && types != 3) return fallback;
   // The first I picture, decoded but not handed out: in display order it
   // leaves once the next reference picture is decoded.
@@ -133,10 +88,41 @@ int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoS
   next(stream, nullptr);
   stream->seekResync = 0;
   stream->frameTypesToProcess = 2;
-  return handOut(stream);
+  return StepPastDataEnd(next, stream, nullptr);
 }
 
-int SeekToPosition(VideoStream* stream, const void* value, int kind) {
+// The resynchronisation runs the display-order loop, which dates its frames
+// by number and keeps no clock; the adjustable-speed loop goes on with its
+// per-picture clock from the pictures counted so far.
+void RestartSpeedClock(VideoStream* stream) {
+  if (stream->workMode == 1) stream->currentTime = double(stream->pictureCount) * stream->framePeriod;
+}
+
+// One plain positioning call, marked busy.
+int SeekMarkedBusy(VideoStream* stream, const void* value, int kind) {
+  return RunMarkedBusy(stream, [&] { return SeekToPosition(stream, value, kind, kPlainPositioning); });
+}
+
+}  // namespace
+
+int32_t CountAfterSeek(double frames, double relativePosition) {
+  const double share = relativePosition > 1.0 ? 1.0 : relativePosition;  // NaN and negative answers fail below
+  int32_t before = 0;
+  if (!TruncateToCount(frames * share, &before)) before = 0;
+  return before > kMaxCountOnSeek ? kMaxCountOnSeek : before;
+}
+
+bool FrameNumberForRate(const VideoStream* stream, double rate, int32_t* frameNumber) {
+  return TruncateToCount(double(stream->index.frameCount) * rate + 1.0, frameNumber);
+}
+
+bool FrameNumberForTime(const VideoStream* stream, double seconds, int32_t* frameNumber) {
+  return TruncateToCount(double(stream->index.frameRate) * seconds + 1.0, frameNumber);
+}
+
+const PositioningRoad kPlainPositioning{DecodeFirstHeaders, GetNextFrame, false, RestartSpeedClock};
+
+int SeekToPosition(VideoStream* stream, const void* value, int kind, const PositioningRoad& road) {
   if (value == nullptr) return ErrInvalidArgument;
   if (kind < 1 || kind > 3) return ErrSeekRead;
   if (StreamIsIndexed(stream) && SeekKind(kind) != SeekKind::kAbsolute) {
@@ -147,7 +133,20 @@ int SeekToPosition(VideoStream* stream, const void* value, int kind) {
     if (!named) return ErrFrameOutOfRange;
     return JumpToFrame(stream, frameNumber);
   }
-  return SeekUnindexed(stream, value, kind);
+  int relResult = 0;
+  const int positioned = PositionSourceUnindexed(stream, value, kind, road.firstHeaders, &relResult);
+  if (positioned != 0) return positioned;
+  if (road.stepAtStreamStart && SeekKind(kind) == SeekKind::kRate && *static_cast<const double*>(value) == 0.0) {
+    return StepPastDataEnd(road.next, stream, nullptr);
+  }
+  const int result = ResynchroniseAfterSeek(stream, relResult, road.next);
+  if (road.afterResync != nullptr) road.afterResync(stream);
+  return result;
+}
+
+int PositionByRate(VideoStream* stream, double rate, const PositioningRoad& road) {
+  if (!RateIsValid(rate)) return ErrOutOfRange;
+  return RunMarkedBusy(stream, [&] { return SeekToPosition(stream, &rate, int(SeekKind::kRate), road); });
 }
 
 int SeekSource(VideoStream* stream, const void* value, int kind) {
@@ -162,20 +161,17 @@ int SeekSource(VideoStream* stream, const void* value, int kind) {
 // --- Exports --------------------------------------------------------------------------
 
 int SetAbsPosition(VideoStream* stream, StreamPosition position) {
-  return RunMarkedBusy(stream, &position, int(SeekKind::kAbsolute));
+  return SeekMarkedBusy(stream, &position, int(SeekKind::kAbsolute));
 }
 
-int SetRatePosition(VideoStream* stream, double rate) {
-  if (!RateIsValid(rate)) return ErrOutOfRange;
-  return RunMarkedBusy(stream, &rate, int(SeekKind::kRate));
-}
+int SetRatePosition(VideoStream* stream, double rate) { return PositionByRate(stream, rate, kPlainPositioning); }
 
 int SetTimePosition(VideoStream* stream, double seconds) {
   if (!SecondsAreValid(stream, seconds)) return ErrOutOfRange;
   // The source positions by time from the video bit rate.
   const uint32_t bitRate = stream->bitRate;
   CallSourceSetProperty(stream->source, stream->decoderId, PropVideoBitRate, &bitRate);
-  return RunMarkedBusy(stream, &seconds, int(SeekKind::kTime));
+  return SeekMarkedBusy(stream, &seconds, int(SeekKind::kTime));
 }
 
 int GetRatePosition(VideoStream* stream, double* rate) {

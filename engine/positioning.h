@@ -25,10 +25,34 @@ namespace orv {
 
 enum class SeekKind : int { kRate = 1, kTime = 2, kAbsolute = 3 };
 
+// What a positioning steps with: the plain display-order stepping or the
+// Edit stepping.
+struct PositioningRoad {
+  // The first sequence header, before anything moves (0 or its error).
+  int (*firstHeaders)(VideoStream*);
+  // The stepping function of the resynchronisation.
+  int (*next)(VideoStream*, VideoFrame**);
+  // A rate of exactly 0.0 takes one step instead of resynchronising: every
+  // picture at the very start of the stream has its references.
+  bool stepAtStreamStart;
+  // Run after the resynchronisation, when given.
+  void (*afterResync)(VideoStream*);
+};
+
+// The plain road: DecodeFirstHeaders, GetNextFrame, and the adjustable-speed
+// clock restarted from the pictures counted after the resynchronisation.
+extern const PositioningRoad kPlainPositioning;
+
 // The seek itself, after the argument checks of the exports; `value` points
-// to a double (rate, seconds) or a StreamPosition. ErrSeekRead for an
-// unknown kind.
-int SeekToPosition(VideoStream* stream, const void* value, int kind);
+// to a double (rate, seconds) or a StreamPosition. With a complete index a
+// rate or a time is the plain jump (JumpToFrame) on every road; otherwise the
+// source is positioned and the stream resynchronises with `road`.
+// ErrSeekRead for an unknown kind.
+int SeekToPosition(VideoStream* stream, const void* value, int kind, const PositioningRoad& road);
+
+// orvSetRateVideoPosition and its Edit form: ErrOutOfRange for a rate outside
+// 0..1 (or NaN), else SeekToPosition by rate marked busy.
+int PositionByRate(VideoStream* stream, double rate, const PositioningRoad& road);
 
 // Hands a seek of `kind` (a SeekKind) to the source; ErrSeekRead for any
 // other kind.
@@ -46,26 +70,6 @@ struct FrameTypesRestore {
   int32_t types;
   ~FrameTypesRestore() { stream->frameTypesToProcess = types; }
 };
-
-// The start of every repositioning: the first sequence header through
-// `firstHeaders`, then the working pictures, frame buffer and output slots
-// dropped. Returns 0 or the error of the header step.
-int BeginRepositioning(VideoStream* stream, int (*firstHeaders)(VideoStream*));
-
-// The part of a seek without an index that plain and Edit positioning share:
-// the first sequence header through `firstHeaders`, the working pictures and
-// frame buffer dropped, a partial prescan table discarded, the source moved
-// and read, and the pictures to come numbered from the source's relative
-// position. Returns 0 with *relativeResult holding the source's answer to
-// the position query, or an error.
-int PositionSourceUnindexed(VideoStream* stream, const void* value, int kind, int (*firstHeaders)(VideoStream*),
-                            int* relativeResult);
-
-// Decodes from the seek point until the first I picture after it can be
-// handed out: `next` decodes without handing out, `handOut` hands the frame
-// out. `fallback` is the result when the frame types allow no I picture.
-int ResynchroniseAfterSeek(VideoStream* stream, int fallback, int (*next)(VideoStream*, VideoFrame**),
-                           int (*handOut)(VideoStream*));
 
 // Display frame number for a rate or a time over a complete index table,
 // trunc(frames x rate + 1) and trunc(frame rate x seconds + 1). False when

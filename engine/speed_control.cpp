@@ -127,9 +127,7 @@ int GetNextFrameMode1(VideoStream* stream, VideoFrame** frame) {
   const FrameTypesRestore restore{stream, stream->frameTypesToProcess};
   const int32_t level = stream->speed.speedLevel;
   stream->frameTypesToProcess = level >= 1 && level <= 3 ? level : 3;
-  const int result = RunDecodeLoop(stream, LoopOrder::kSpeed, 0);
-  if (frame != nullptr) *frame = result == 0 ? stream->outputFrame : nullptr;
-  return result;
+  return StepDecodeLoop(stream, LoopOrder::kSpeed, frame);
 }
 
 }  // namespace orv
