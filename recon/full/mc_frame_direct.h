@@ -26,6 +26,7 @@
 #include "recon/full/mc_components.h"
 #include "recon/full/mc_kernels.h"
 #include "recon/reconstruct_positions.h"
+#include "recon/mc_frame_direct_setup.h"
 #include "recon/predict_family.h"
 
 namespace orv::mcdirect {
@@ -48,12 +49,7 @@ inline Place FieldPlace(int64_t top, int64_t left, int64_t vx, int64_t vy, int s
   return {top + 2 * (vy >> 1) + select, left + unit * (vx >> 1), static_cast<int>(2 * (vx & 1) + (vy & 1))};
 }
 
-// The geometry all planes of one component share.
-struct Geometry {
-  int64_t stride, size;
-};
-
-inline bool SameGeometry(const VideoPlane& p, const Geometry& g) { return p.stride == g.stride && p.size == g.size; }
+using direct::Geometry;
 
 // Whether the read of a block of `rows` rows (rowLines lines apart) and
 // `width` bytes at `p` lies inside the plane: the block, plus one row for a
@@ -145,23 +141,12 @@ class FrameMacroblock {
 
   // Answers false when the macroblock must take the general path.
   __attribute__((always_inline)) bool Prepare(SliceContext* c) {
-    const int type = c->macroblock.frameMotionType;
-    if (type != 1 && type != 2) return false;
-    fieldParts_ = type == 1;
-    const VideoStream& s = *c->stream;
-    if (IsFieldStructure(s.pictureStructure)) return false;
-    const VideoFrame* cur = s.currentFrame;
-    const Geometry luma{cur->luma.stride, cur->luma.size}, chroma{cur->chroma.stride, cur->chroma.size};
-    const VideoFrame* refs[kPerPart];
-    if constexpr (Dir == family::kBwd) {
-      refs[0] = s.backwardReference;
-    } else {
-      refs[0] = s.forwardReference;
-      if constexpr (kPerPart == 2) refs[1] = s.backwardReference;
-    }
-    for (int i = 0; i < kPerPart; ++i) {
-      if (!SameGeometry(refs[i]->luma, luma) || !SameGeometry(refs[i]->chroma, chroma)) return false;
-    }
+    direct::FrameReferences<Dir> r;
+    if (!direct::PrepareFrameReferences(c, &r)) return false;
+    fieldParts_ = r.fieldParts;
+    const Geometry &luma = r.luma, &chroma = r.chroma;
+    const VideoFrame* const* refs = r.refs;
+    const VideoFrame* cur = c->stream->currentFrame;
 
     // The macroblock itself lies inside the picture (the slice layer sees
     // to that); checked all the same, it costs two compares.

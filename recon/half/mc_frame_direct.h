@@ -32,6 +32,7 @@
 #include "engine/video_stream.h"
 #include "recon/reconstruct_positions.h"
 #include "recon/half/mc_kernels.h"
+#include "recon/mc_frame_direct_setup.h"
 #include "recon/predict_family.h"
 
 namespace orv::halfdirect {
@@ -56,14 +57,7 @@ __attribute__((always_inline)) inline Place FieldPlace(int64_t top, int64_t left
   return {top + 2 * (vy >> 2) + select, left + unit * (vx >> 2), static_cast<int>(vx & 3), static_cast<int>(vy & 3)};
 }
 
-// The geometry all planes of one component share.
-struct Geometry {
-  int64_t stride, size;
-};
-
-__attribute__((always_inline)) inline bool SameGeometry(const VideoPlane& p, const Geometry& g) {
-  return p.stride == g.stride && p.size == g.size;
-}
+using direct::Geometry;
 
 // Whether the lines line .. lastLine and the bytes col .. col + width - 1
 // lie inside the plane. The last line lies below the plane's rows
@@ -94,23 +88,12 @@ class FrameMacroblock {
 
   // Answers false when the macroblock must take the general path.
   __attribute__((always_inline)) bool Prepare(SliceContext* c) {
-    const int type = c->macroblock.frameMotionType;
-    if (type != 1 && type != 2) return false;
-    fieldParts_ = type == 1;
-    const VideoStream& s = *c->stream;
-    if (IsFieldStructure(s.pictureStructure)) return false;
-    const VideoFrame* cur = s.currentFrame;
-    const Geometry luma{cur->luma.stride, cur->luma.size}, chroma{cur->chroma.stride, cur->chroma.size};
-    const VideoFrame* refs[kPerPart];
-    if constexpr (Dir == family::kBwd) {
-      refs[0] = s.backwardReference;
-    } else {
-      refs[0] = s.forwardReference;
-      if constexpr (kPerPart == 2) refs[1] = s.backwardReference;
-    }
-    for (int i = 0; i < kPerPart; ++i) {
-      if (!SameGeometry(refs[i]->luma, luma) || !SameGeometry(refs[i]->chroma, chroma)) return false;
-    }
+    direct::FrameReferences<Dir> r;
+    if (!direct::PrepareFrameReferences(c, &r)) return false;
+    fieldParts_ = r.fieldParts;
+    const Geometry &luma = r.luma, &chroma = r.chroma;
+    const VideoFrame* const* refs = r.refs;
+    const VideoFrame* cur = c->stream->currentFrame;
 
     // The macroblock itself: 8 lines of 8 luma bytes, 4 lines of 8 chroma
     // bytes (the slice layer keeps it inside; checked all the same).
