@@ -44,10 +44,13 @@ inline const VideoFrame* ForwardFieldReference(const SliceContext* c, int select
 }
 
 // The opposite-parity reference of a dual-prime field prediction: the first
-// field of the picture being decoded in the second field of a frame, else
-// the forward reference.
+// field of the picture being decoded in the second field of a frame (kept
+// at `firstField`, as above), else the forward reference.
+inline const VideoFrame* DualPrimeOppositeReference(const SliceContext* c, const VideoFrame* firstField) {
+  return InSecondField(c) ? firstField : Forward(c);
+}
 inline const VideoFrame* DualPrimeOppositeReference(const SliceContext* c) {
-  return InSecondField(c) ? Current(c) : Forward(c);
+  return DualPrimeOppositeReference(c, Current(c));
 }
 
 }  // namespace orv

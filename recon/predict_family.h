@@ -36,8 +36,6 @@ using OneFn = void (*)(SliceContext*, int32_t, int32_t, const int32_t*);
 using ListFn = void (*)(SliceContext*, const int32_t*, int32_t, const int32_t*);
 
 // The motion-compensation entry points of one component at one scale.
-// fieldFromCurrent is NULL where the scale's forward functions apply the
-// current-frame rule themselves.
 struct McCalls {
   OneFn fieldFwd, fieldBwd, fieldFromCurrent;
   ListFn fieldBidir, field16x8Fwd, field16x8Bwd, field16x8Bidir, fieldDualPrime;
@@ -231,10 +229,7 @@ void PredictPField(SliceContext* c) {
     case 1: {
       h.Add(FrameVector<Format>(c, 0, 0), true);
       // The second field may predict from the first field of its own frame.
-      // Where the scale has no function of its own for that, its forward
-      // function applies the rule.
-      const bool fromCurrent = S.luma.fieldFromCurrent != nullptr && UsesCurrentFrame(c, Select(c, 0, 0));
-      h.Call(fromCurrent ? &McCalls::fieldFromCurrent : &McCalls::fieldFwd);
+      h.Call(UsesCurrentFrame(c, Select(c, 0, 0)) ? &McCalls::fieldFromCurrent : &McCalls::fieldFwd);
       break;
     }
     case 2:

@@ -6,8 +6,9 @@
 // function is held against a per-sample model of its terms (bilinear in
 // sixteenths, one rounding over all terms, the second-field luma average)
 // over every fraction and phase, with references, selects and the second
-// field chosen at random, including the current-frame rule where the
-// picture being written is also read (the model follows the defined sample
+// field chosen at random, including the predictions from the first field
+// of the picture being decoded (the stream's copy of it, or, without one,
+// the picture being written, which the model reads in the defined sample
 // order); the whole picture is compared. Vectors far outside the reference
 // are checked against the model reading an edge-extended reference (a source
 // left of a line's start, which the handlers never pass on, is read as the
@@ -40,7 +41,8 @@ uint8_t Clamp(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 // The eighth scale parses its own blocks: the stream carries scan tables and
 // matrices, and the residual is the macroblock's kept coefficients.
 struct World : orvtest::ReducedWorld {
-  World(int w, int h, int chromaFormat) : ReducedWorld(w, h, chromaFormat) {
+  orvtest::ExactPicture firstField;  // the stream's copy of the first field, when a test lends it
+  World(int w, int h, int chromaFormat) : ReducedWorld(w, h, chromaFormat), firstField(w, h, chromaFormat) {
     VideoStream& s = *stream;
     s.streamType = 2;
     std::memcpy(s.scanTables, orv::ScanTables, sizeof orv::ScanTables);
@@ -250,7 +252,9 @@ const Component k420{
 const Component* const kComponents[4] = {&kLuma, &k444, &k422, &k420};
 const int kFormatOf[4] = {1, 3, 2, 1};
 
-enum Ref { kF, kB, kCur };
+// kFirst: the first field of the picture being decoded, as the second field
+// reads it: the stream's copy, or the picture itself where there is none.
+enum Ref { kF, kB, kFirst };
 // One term: reference, vector, and its vertical phase: the frame fraction
 // (select < 0) or (select + 2 fine) & 15.
 struct ModelTerm {
@@ -281,11 +285,13 @@ void RunModel(const Scene& s, const ModelTerms& t, World& w, std::vector<uint8_t
   const int rows = s.fieldPicture ? k.fieldRows : k.frameRows;
   const VideoPlane& tp = k.chroma ? w.cur.frame->chroma : w.cur.frame->luma;
   const std::vector<uint8_t> before = out;
+  const bool copied = w.stream->firstFieldCopy != nullptr;
   auto plane = [&](Ref r) {
-    const orvtest::ExactPicture& p = r == kF ? w.fwd : r == kB ? w.bwd : w.cur;
+    const orvtest::ExactPicture& p = r == kF ? w.fwd : r == kB ? w.bwd : copied ? w.firstField : w.cur;
     const VideoPlane& vp = k.chroma ? p.frame->chroma : p.frame->luma;
     // The current picture is read as the model writes it.
-    const std::vector<uint8_t>* d = r == kCur ? (liveCurrent ? &out : &before) : (k.chroma ? &p.chroma : &p.luma);
+    const bool current = r == kFirst && !copied;
+    const std::vector<uint8_t>* d = current ? (liveCurrent ? &out : &before) : (k.chroma ? &p.chroma : &p.luma);
     return ModelPlane{d, vp.stride, vp.size / vp.stride, unit};
   };
   auto one = [&](int r, int j, int q) {
@@ -345,11 +351,15 @@ std::vector<Kind> Kinds() {
   auto all = [](const Component& k, bool field, std::vector<ModelTerm> t) {
     return ModelTerms{t, t, field ? k.fieldRows : k.frameRows};
   };
-  auto rule = [](int sel, int parity, bool p, bool second) { return p && second && sel != parity ? kCur : kF; };
+  auto rule = [](int sel, int parity, bool p, bool second) { return p && second && sel != parity ? kFirst : kF; };
   std::vector<Kind> v;
   v.push_back({"FieldFwd", true, 1, false, ORV_E4(Predict, FieldFwd_Eighth), ORV_NONE_E, ORV_NONE_E, false,
-               [=](const Component& k, const uint8_t(*s)[2], int par, bool p, bool sec) {
-                 return all(k, true, {{rule(s[0][0], par, p, sec), 0, s[0][0]}});
+               [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
+                 return all(k, true, {{kF, 0, s[0][0]}});
+               }});
+  v.push_back({"FieldFromCurrentFrame", true, 1, false, ORV_E4(Predict, FieldFromCurrentFrame_Eighth), ORV_NONE_E,
+               ORV_NONE_E, false, [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
+                 return all(k, true, {{kFirst, 0, s[0][0]}});
                }});
   v.push_back({"FieldBwd", true, 1, false, ORV_E4(Predict, FieldBwd_Eighth), ORV_NONE_E, ORV_NONE_E, false,
                [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
@@ -381,9 +391,10 @@ std::vector<Kind> Kinds() {
                [=](const Component& k, const uint8_t(*s)[2], int, bool, bool) {
                  return halves(k, {{kF, 0, s[0][0]}, {kB, 1, s[0][1]}}, {{kF, 2, s[1][0]}, {kB, 3, s[1][1]}});
                }});
+  // The opposite parity of a second field is the first field of its own frame.
   v.push_back({"FieldDualPrime", true, 2, false, ORV_NONE_E, ORV_E4(Predict, FieldDualPrime_Eighth), ORV_NONE_E, false,
-               [=](const Component& k, auto, int par, bool, bool) {
-                 return all(k, true, {{kF, 0, par}, {kF, 1, 1 - par}});
+               [=](const Component& k, auto, int par, bool, bool sec) {
+                 return all(k, true, {{kF, 0, par}, {sec ? kFirst : kF, 1, 1 - par}});
                }});
   v.push_back({"CopySkippedField", true, 0, false, ORV_NONE_E, ORV_NONE_E, ORV_E4(CopySkipped, Field_Eighth), true,
                [=](const Component& k, auto, int, bool, bool) {
@@ -441,6 +452,8 @@ void CheckOne(const Kind& kind, int ci, std::mt19937& rng, int trial, int edge) 
   w.fwd.Fill(rng);
   w.bwd.Fill(rng);
   w.cur.Fill(rng);
+  w.firstField.Fill(rng);
+  w.stream->firstFieldCopy = rng() % 2 ? w.firstField.frame.get() : nullptr;
   uint8_t(*sel)[2] = w.ctx->macroblock.motionVerticalFieldSelect;
   for (int r = 0; r < 2; ++r)
     for (int s = 0; s < 2; ++s) sel[r][s] = uint8_t(rng() % 2);

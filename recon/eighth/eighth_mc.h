@@ -34,12 +34,15 @@
 // averaged with what the first field left, ((P + old + 1) >> 1) + R, and the
 // skipped copy stores (reference + old + 1) >> 1; chroma is replaced.
 //
-// References: as named; in the second field of a P picture the forward
-// field and 16x8 predictions read the picture being decoded for a vector
-// whose select names the other parity (dual-prime never does). Vectors are
-// not bounded by the stream: a footprint that leaves a reference plane is
-// read from an edge-extended copy. A destination outside the current picture
-// is not written.
+// References: as named. The first field of the picture being decoded, which
+// the second field of a frame may predict from, is read from the copy the
+// stream took of it before the second field's workers started rewriting the
+// same rows: FieldFromCurrentFrame reads it; Field16x8Fwd reads it, in the
+// second field of a P picture, for a vector whose select names the other
+// parity; FieldDualPrime's opposite-parity term reads it in a second field.
+// Vectors are not bounded by the stream: a footprint that leaves a reference
+// plane is read from an edge-extended copy. A destination outside the
+// current picture is not written.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +54,8 @@ namespace orv {
 // --- Luma, field pictures ---
 void PredictLumaFieldFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                 const int32_t* fractions);
+void PredictLumaFieldFromCurrentFrame_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
+                                             const int32_t* fractions);
 void PredictLumaFieldBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                 const int32_t* fractions);
 void PredictLumaFieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
@@ -87,6 +92,8 @@ void AddZeroMvLumaFrame_Eighth(SliceContext* context, int32_t destinationOffset)
 // --- Chroma444, field pictures ---
 void PredictChroma444FieldFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                      const int32_t* fractions);
+void PredictChroma444FieldFromCurrentFrame_Eighth(SliceContext* context, int32_t referenceOffset,
+                                                  int32_t destinationOffset, const int32_t* fractions);
 void PredictChroma444FieldBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                      const int32_t* fractions);
 void PredictChroma444FieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
@@ -123,6 +130,8 @@ void AddZeroMvChroma444Frame_Eighth(SliceContext* context, int32_t destinationOf
 // --- Chroma422, field pictures ---
 void PredictChroma422FieldFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                      const int32_t* fractions);
+void PredictChroma422FieldFromCurrentFrame_Eighth(SliceContext* context, int32_t referenceOffset,
+                                                  int32_t destinationOffset, const int32_t* fractions);
 void PredictChroma422FieldBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                      const int32_t* fractions);
 void PredictChroma422FieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
@@ -159,6 +168,8 @@ void AddZeroMvChroma422Frame_Eighth(SliceContext* context, int32_t destinationOf
 // --- Chroma420, field pictures ---
 void PredictChroma420FieldFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                      const int32_t* fractions);
+void PredictChroma420FieldFromCurrentFrame_Eighth(SliceContext* context, int32_t referenceOffset,
+                                                  int32_t destinationOffset, const int32_t* fractions);
 void PredictChroma420FieldBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                      const int32_t* fractions);
 void PredictChroma420FieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,

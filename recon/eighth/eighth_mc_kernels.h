@@ -68,30 +68,11 @@ inline __attribute__((always_inline)) Tap TapOf(const Term& t) {
   return Tap{t.p, t.step, t.fx != 0 ? kUnit : 0, t.fy != 0 ? t.step : 0, h0 * v0, h1 * v0, h0 * v1, h1 * v1};
 }
 
-// The block when every row takes the same terms (split >= rows: frame
-// pictures, and field pictures' one-vector predictions): the terms are read
-// once into locals, where the byte stores cannot reach them.
-template <int kTerms, int kCols, int kUnit, int kComps, bool kColumnOrder, Rule rule>
-inline __attribute__((always_inline)) void PredictOneGroup(const Term* terms, uint8_t* dst, ptrdiff_t dstStep,
-                                                           const int16_t* res, const ResidualMap& map, int rows) {
-  constexpr int kShift = kTerms == 1 ? 8 : (kTerms == 2 ? 9 : 10);
-  constexpr int32_t kRound = 1 << (kShift - 1);
-  Tap t[kTerms];
-  for (int i = 0; i < kTerms; ++i) t[i] = TapOf<kUnit>(terms[i]);
-  const ResidualMap m = map;
-  auto one = [&](int r, int j, int q) __attribute__((always_inline)) {
-    const ptrdiff_t column = kUnit * j + q;
-    int32_t sum = kRound;
-    for (int i = 0; i < kTerms; ++i) {
-      const uint8_t* a = t[i].p + r * t[i].step + column;
-      sum += a[0] * t[i].w00 + a[t[i].right] * t[i].w01 + a[t[i].below] * t[i].w10 +
-             a[t[i].below + t[i].right] * t[i].w11;
-    }
-    int32_t p = sum >> kShift;
-    uint8_t* d = dst + r * dstStep + column;
-    if constexpr (rule == Rule::AverageWithOld) p = (p + *d + 1) >> 1;
-    *d = Clamp255(p + res[m.base + q * m.comp + j * m.col + (r >> 1) * m.rowPair + (r & 1) * m.rowOdd]);
-  };
+// Visits the block's samples (r row, j sample or pair, q component) in the
+// order they are stored: luma row by row, left to right; chroma pair column
+// by pair column, row by row, Cb before Cr.
+template <int kCols, int kComps, bool kColumnOrder, class Sample>
+inline __attribute__((always_inline)) void InStoreOrder(int rows, Sample&& one) {
   if constexpr (kColumnOrder) {
     for (int j = 0; j < kCols; ++j)
       for (int r = 0; r < rows; ++r)
@@ -103,6 +84,41 @@ inline __attribute__((always_inline)) void PredictOneGroup(const Term* terms, ui
   }
 }
 
+// Stores sample (r, j, q) from the sum of its kTerms terms: the prediction
+// rounded once, averaged with the old sample where the rule says so, plus
+// the residual, clamped.
+template <int kTerms, int kUnit, Rule rule>
+inline __attribute__((always_inline)) void StoreSample(int32_t sum, uint8_t* dst, ptrdiff_t dstStep, const int16_t* res,
+                                                       const ResidualMap& m, int r, int j, int q) {
+  constexpr int kShift = kTerms == 1 ? 8 : (kTerms == 2 ? 9 : 10);
+  int32_t p = (sum + (1 << (kShift - 1))) >> kShift;
+  uint8_t* d = dst + r * dstStep + kUnit * j + q;
+  if constexpr (rule == Rule::AverageWithOld) p = (p + *d + 1) >> 1;
+  *d = Clamp255(p + res[m.base + q * m.comp + j * m.col + (r >> 1) * m.rowPair + (r & 1) * m.rowOdd]);
+}
+
+// The block when every row takes the same terms (split >= rows: frame
+// pictures, and field pictures' one-vector predictions): the terms are read
+// once into locals, where the byte stores cannot reach them.
+template <int kTerms, int kCols, int kUnit, int kComps, bool kColumnOrder, Rule rule>
+inline __attribute__((always_inline)) void PredictOneGroup(const Term* terms, uint8_t* dst, ptrdiff_t dstStep,
+                                                           const int16_t* res, const ResidualMap& map, int rows) {
+  Tap t[kTerms];
+  for (int i = 0; i < kTerms; ++i) t[i] = TapOf<kUnit>(terms[i]);
+  const ResidualMap m = map;
+  InStoreOrder<kCols, kComps, kColumnOrder>(
+      rows, [&](int r, int j, int q) __attribute__((always_inline)) {
+        const ptrdiff_t column = kUnit * j + q;
+        int32_t sum = 0;
+        for (int i = 0; i < kTerms; ++i) {
+          const uint8_t* a = t[i].p + r * t[i].step + column;
+          sum += a[0] * t[i].w00 + a[t[i].right] * t[i].w01 + a[t[i].below] * t[i].w10 +
+                 a[t[i].below + t[i].right] * t[i].w11;
+        }
+        StoreSample<kTerms, kUnit, rule>(sum, dst, dstStep, res, m, r, j, q);
+      });
+}
+
 template <int kTerms, int kCols, int kUnit, int kComps, bool kColumnOrder, Rule rule>
 void PredictBlock(const Term* terms, uint8_t* dst, ptrdiff_t dstStep, const int16_t* res, const ResidualMap& map,
                   int rows, int split) {
@@ -110,29 +126,15 @@ void PredictBlock(const Term* terms, uint8_t* dst, ptrdiff_t dstStep, const int1
     PredictOneGroup<kTerms, kCols, kUnit, kComps, kColumnOrder, rule>(terms, dst, dstStep, res, map, rows);
     return;
   }
-  constexpr int kShift = kTerms == 1 ? 8 : (kTerms == 2 ? 9 : 10);
-  constexpr int32_t kRound = 1 << (kShift - 1);
-  auto one = [&](int r, int j, int q) {
+  InStoreOrder<kCols, kComps, kColumnOrder>(rows, [&](int r, int j, int q) {
     const int group = r < split ? 0 : 1;
     const int first = group == 0 ? 0 : split;
     const Term* t = terms + group * kTerms;
     const ptrdiff_t column = kUnit * j + q;
-    int32_t sum = kRound;
+    int32_t sum = 0;
     for (int i = 0; i < kTerms; ++i) sum += Bilinear<kUnit>(t[i], (r - first) * t[i].step + column);
-    int32_t p = sum >> kShift;
-    uint8_t* d = dst + r * dstStep + column;
-    if constexpr (rule == Rule::AverageWithOld) p = (p + *d + 1) >> 1;
-    *d = Clamp255(p + res[map.base + q * map.comp + j * map.col + (r >> 1) * map.rowPair + (r & 1) * map.rowOdd]);
-  };
-  if constexpr (kColumnOrder) {
-    for (int j = 0; j < kCols; ++j)
-      for (int r = 0; r < rows; ++r)
-        for (int q = 0; q < kComps; ++q) one(r, j, q);
-  } else {
-    for (int r = 0; r < rows; ++r)
-      for (int j = 0; j < kCols; ++j)
-        for (int q = 0; q < kComps; ++q) one(r, j, q);
-  }
+    StoreSample<kTerms, kUnit, rule>(sum, dst, dstStep, res, map, r, j, q);
+  });
 }
 
 }  // namespace orv::emc

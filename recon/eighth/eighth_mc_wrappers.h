@@ -1,13 +1,17 @@
-// The eighth-scale prediction wrappers, written once for luma and the three
-// chroma formats.
+// The eighth-scale passes of the prediction wrappers, and the skipped-block
+// copies, written once for luma and the three chroma formats.
 //
-// Internal to recon/eighth/. A wrapper names the terms of its prediction
-// (reference, source offset, fraction and phase of each), the block runs
-// them: it checks the destination, fetches each term's footprint (in place,
-// or an edge-extended copy when the vector leaves the reference plane) and
-// calls the kernel. Field vectors are sampled at the phase
-// (select + 2 x fine) & 15: the reference field's parity moves the source by
-// a sixteenth of a row of the progressive picture.
+// Internal to recon/eighth/. The wrappers (which reference, offset, field
+// select and fine pair each pass takes) are recon/mc_wrapper_family.h;
+// Scale<K> gives them the passes of component K. At this scale every sample
+// of a macroblock mixes all the terms of its rows in one rounding, so a pass
+// does not predict: it adds its term plan (reference, source offset,
+// fraction and phase) to the Target, and the family's Finish runs the plan:
+// it fetches each term's footprint (in place, or an edge-extended copy when
+// the vector leaves the reference plane) and calls the kernel once. Field
+// vectors are sampled at the phase (select + 2 x fine) & 15: the reference
+// field's parity moves the source by a sixteenth of a row of the
+// progressive picture.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +20,9 @@
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/eighth/eighth_mc_kernels.h"
-#include "recon/mc_source.h"
 #include "recon/mc_references.h"
+#include "recon/mc_source.h"
+#include "recon/mc_wrapper_family.h"
 #include "recon/reduced_mc_source.h"
 
 namespace orv::emc {
@@ -46,219 +51,199 @@ inline const VideoFrame* FirstField(const SliceContext* c) {
   return copy != nullptr ? copy : Current(c);
 }
 
-// The forward reference of a field-picture forward prediction: the first
-// field of the picture being decoded in the second field of a P picture when
-// the select names the other parity.
-inline const VideoFrame* ForwardByRule(const SliceContext* c, int select) {
-  return ForwardFieldReference(c, select, FirstField(c));
-}
-
-inline TermPlan FrameTerm(const VideoFrame* ref, int32_t offset, const int32_t* frac) {
-  return TermPlan{ref, offset, frac[0] & 15, frac[1] & 15};
-}
-inline TermPlan FieldTerm(const VideoFrame* ref, int32_t offset, const int32_t* frac, int select) {
-  return TermPlan{ref, offset, frac[0] & 15, (select + 2 * (frac[1] & 7)) & 15};
-}
-
 // The reference plane of a component (recon/reduced_mc_source.h).
 inline ReducedPlane PlaneOf(const VideoFrame* f, bool chroma, int64_t knownStride, double knownInverse) {
   return MakeReducedPlane(chroma ? f->chroma : f->luma, knownStride, knownInverse);
 }
 
+// A macroblock's component and the terms planned for it. Not valid when the
+// block would leave the current picture (only a damaged stream's macroblock
+// position can put it there); such a block is not predicted at all.
+struct Target {
+  uint8_t* data;  // the block's first sample
+  int64_t stride;
+  double inverseStride;  // serves the column here and every term's fetch
+  bool fieldPicture;
+  bool valid;
+  int rows;
+  int split;  // 16x8: rows [0, split) take the upper half's plans, the others the lower half's
+  int terms;
+  TermPlan plans[4];
+};
+
+template <const Component& K>
+Target MakeTarget(const SliceContext* c, int32_t dst, bool fieldPicture) {
+  const int rows = fieldPicture ? K.fieldRows : K.frameRows;
+  // The plans are written as the passes add them; the rest is set here.
+  Target t;
+  t.data = nullptr;
+  t.stride = 0;
+  t.inverseStride = 0.0;
+  t.fieldPicture = fieldPicture;
+  t.valid = false;
+  t.rows = rows;
+  t.split = rows;
+  t.terms = 0;
+  const VideoFrame* cur = Current(c);
+  if (cur == nullptr) return t;
+  const VideoPlane& p = K.chroma ? cur->chroma : cur->luma;
+  if (p.data == nullptr || p.stride <= 0 || dst < 0) return t;
+  const int bytes = K.cols * (K.chroma ? 2 : 1);
+  t.stride = p.stride;
+  t.inverseStride = 1.0 / static_cast<double>(p.stride);
+  const int64_t column = dst - DivideByStride(dst, p.stride, t.inverseStride) * p.stride;
+  t.valid = column + bytes <= p.stride && int64_t{dst} + (rows - 1) * p.stride + bytes <= p.size;
+  if (t.valid) t.data = p.data + dst;
+  return t;
+}
+
 // Zeros for the residual of the skipped-macroblock copy.
 inline constexpr int16_t kNoResidual[64] = {};
 
-// Predicts the macroblock's component at dst from kTerms terms per row
-// group; rows below `split` take plans[0 .. kTerms), the rest the following
-// kTerms. residual NULL means none (skipped copy).
+// Predicts the target's block from its plans, kTerms per row group.
 template <const Component& K, int kTerms>
-void Run(SliceContext* c, const TermPlan* plans, int32_t dst, bool fieldPicture, int split, const int16_t* residual) {
+void Run(SliceContext* c, const Target& t, const int16_t* residual) {
   constexpr int kUnit = K.chroma ? 2 : 1;
   constexpr int kComps = K.chroma ? 2 : 1;
-  const VideoFrame* cur = Current(c);
-  if (cur == nullptr) return;
-  const VideoPlane& target = K.chroma ? cur->chroma : cur->luma;
-  const int rows = fieldPicture ? K.fieldRows : K.frameRows;
-  const int bytes = K.cols * kUnit;
-  const int64_t stride = target.stride;
-  if (target.data == nullptr || stride <= 0 || dst < 0) return;
-  // The reciprocal serves the column here and every term's fetch.
-  const double inverse = 1.0 / static_cast<double>(stride);
-  const int64_t column = dst - DivideByStride(dst, stride, inverse) * stride;
-  if (column + bytes > stride || int64_t{dst} + (rows - 1) * stride + bytes > target.size) return;
-
-  const int groups = split < rows ? 2 : 1;
+  constexpr int kBytes = K.cols * kUnit;
+  const int groups = t.split < t.rows ? 2 : 1;
   Term terms[2 * kTerms];
   alignas(16) uint8_t scratch[2 * kTerms][kMcScratchBytes];
   for (int g = 0; g < groups; ++g) {
-    const int first = g == 0 ? 0 : split;
-    const int groupRows = g == 0 ? split : rows - split;
+    const int first = g == 0 ? 0 : t.split;
+    const int groupRows = g == 0 ? t.split : t.rows - t.split;
     for (int i = 0; i < kTerms; ++i) {
-      const TermPlan& s = plans[g * kTerms + i];
+      const TermPlan& s = t.plans[g * kTerms + i];
       if (s.ref == nullptr) return;
-      const ReducedPlane reference = PlaneOf(s.ref, K.chroma, stride, inverse);
+      const ReducedPlane reference = PlaneOf(s.ref, K.chroma, t.stride, t.inverseStride);
       const McPlane& plane = reference.plane;
       if (plane.data == nullptr || plane.stride <= 0) return;
-      const double inv = reference.inverseStride;
       const McSource src =
-          FetchReducedSource(plane, inv, s.offset + first * plane.stride, false, bytes, groupRows, kUnit,
-                            (s.fx != 0 ? 2 : 0) | (s.fy != 0 ? 1 : 0), scratch[g * kTerms + i]);
+          FetchReducedSource(plane, reference.inverseStride, s.offset + first * plane.stride, false, kBytes, groupRows,
+                             kUnit, (s.fx != 0 ? 2 : 0) | (s.fy != 0 ? 1 : 0), scratch[g * kTerms + i]);
       terms[g * kTerms + i] = Term{src.p, src.step, s.fx, s.fy};
     }
   }
   if (groups == 1) {
     for (int i = 0; i < kTerms; ++i) terms[kTerms + i] = terms[i];
   }
-  uint8_t* d = target.data + dst;
-  const int16_t* res = residual != nullptr ? residual : kNoResidual;
-  const ResidualMap& map = fieldPicture ? K.field : K.frame;
-  if (fieldPicture && !K.chroma && InSecondField(c)) {
-    PredictBlock<kTerms, K.cols, kUnit, kComps, K.chroma, Rule::AverageWithOld>(terms, d, stride, res, map, rows,
-                                                                                 split);
+  const ResidualMap& map = t.fieldPicture ? K.field : K.frame;
+  if (t.fieldPicture && !K.chroma && InSecondField(c)) {
+    PredictBlock<kTerms, K.cols, kUnit, kComps, K.chroma, Rule::AverageWithOld>(terms, t.data, t.stride, residual, map,
+                                                                                t.rows, t.split);
   } else {
-    PredictBlock<kTerms, K.cols, kUnit, kComps, K.chroma, Rule::Replace>(terms, d, stride, res, map, rows, split);
+    PredictBlock<kTerms, K.cols, kUnit, kComps, K.chroma, Rule::Replace>(terms, t.data, t.stride, residual, map, t.rows,
+                                                                         t.split);
   }
 }
 
-// --- Field pictures ------------------------------------------------------------
+// The passes of one component, for the wrappers of recon/mc_wrapper_family.h.
+template <const Component& K>
+struct Scale {
+  using Target = emc::Target;
+  static constexpr int kFieldRows = K.fieldRows;
+  // 16x8 in the chroma of 4:2:0: one row per half at this scale, and every
+  // row mixes the vectors of both halves.
+  static constexpr bool kHalvesMix = K.fieldRows == 2;
 
-template <const Component& K>
-void FieldFwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* frac) {
-  const int sel = Select(c, 0, 0);
-  const TermPlan t[1] = {FieldTerm(ForwardByRule(c, sel), offset, frac, sel)};
-  Run<K, 1>(c, t, dst, true, K.fieldRows, c->residual);
-}
-template <const Component& K>
-void FieldBwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* frac) {
-  const TermPlan t[1] = {FieldTerm(Backward(c), offset, frac, Select(c, 0, 1))};
-  Run<K, 1>(c, t, dst, true, K.fieldRows, c->residual);
-}
-template <const Component& K>
-void FieldBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  const TermPlan t[2] = {FieldTerm(Forward(c), offsets[0], frac, Select(c, 0, 0)),
-                         FieldTerm(Backward(c), offsets[1], frac + 2, Select(c, 0, 1))};
-  Run<K, 2>(c, t, dst, true, K.fieldRows, c->residual);
-}
+  static Target FieldTarget(SliceContext* c, int32_t dst) { return MakeTarget<K>(c, dst, true); }
+  static Target FrameTarget(SliceContext* c, int32_t dst) { return MakeTarget<K>(c, dst, false); }
+  static bool Valid(const Target& t) { return t.valid; }
+  static const VideoFrame* FirstField(const SliceContext* c) { return emc::FirstField(c); }
 
-// 16x8: the upper rows from the first vector, the lower rows from the
-// second. The chroma of 4:2:0 (one row per half at this scale) mixes both
-// vectors in every row instead.
-template <const Component& K>
-void Field16x8(SliceContext* c, const TermPlan& upper, const TermPlan& lower, int32_t dst) {
-  const TermPlan t[2] = {upper, lower};
-  if (K.fieldRows == 2) {
-    Run<K, 2>(c, t, dst, true, K.fieldRows, c->residual);
-  } else {
-    Run<K, 1>(c, t, dst, true, K.fieldRows / 2, c->residual);
+  static TermPlan FieldTerm(const mcfamily::McVector& v) {
+    return TermPlan{v.ref, v.offset, v.fine[0] & 15, (v.select + 2 * (v.fine[1] & 7)) & 15};
   }
-}
-template <const Component& K>
-void Field16x8Fwd(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  const int s0 = Select(c, 0, 0), s1 = Select(c, 1, 0);
-  Field16x8<K>(c, FieldTerm(ForwardByRule(c, s0), offsets[0], frac, s0),
-               FieldTerm(ForwardByRule(c, s1), offsets[1], frac + 2, s1), dst);
-}
-template <const Component& K>
-void Field16x8Bwd(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  Field16x8<K>(c, FieldTerm(Backward(c), offsets[0], frac, Select(c, 0, 1)),
-               FieldTerm(Backward(c), offsets[1], frac + 2, Select(c, 1, 1)), dst);
-}
-// Offsets and pairs: forward upper, backward upper, forward lower, backward lower.
-template <const Component& K>
-void Field16x8Bidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  const TermPlan t[4] = {FieldTerm(Forward(c), offsets[0], frac, Select(c, 0, 0)),
-                         FieldTerm(Backward(c), offsets[1], frac + 2, Select(c, 0, 1)),
-                         FieldTerm(Forward(c), offsets[2], frac + 4, Select(c, 1, 0)),
-                         FieldTerm(Backward(c), offsets[3], frac + 6, Select(c, 1, 1))};
-  if (K.fieldRows == 2) {
-    Run<K, 4>(c, t, dst, true, K.fieldRows, c->residual);
-  } else {
-    Run<K, 2>(c, t, dst, true, K.fieldRows / 2, c->residual);
+  static TermPlan FrameTerm(const mcfamily::McVector& v) {
+    return TermPlan{v.ref, v.offset, v.fine[0] & 15, v.fine[1] & 15};
   }
-}
-// Both terms from the forward reference, at the phases of the field's own
-// parity and of the other one.
-template <const Component& K>
-void FieldDualPrime(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  const int parity = CurrentFieldParity(c) & 1;
-  const TermPlan t[2] = {FieldTerm(Forward(c), offsets[0], frac, parity),
-                         FieldTerm(Forward(c), offsets[1], frac + 2, 1 - parity)};
-  Run<K, 2>(c, t, dst, true, K.fieldRows, c->residual);
-}
+  template <TermPlan (*Plan)(const mcfamily::McVector&)>
+  static void Add(Target& t, const mcfamily::McVector& a, const mcfamily::McVector* b) {
+    t.plans[t.terms++] = Plan(a);
+    if (b != nullptr) t.plans[t.terms++] = Plan(*b);
+  }
 
-template <const Component& K>
-void CopySkippedField(SliceContext* c, int32_t dst) {
-  const TermPlan t[1] = {TermPlan{Forward(c), dst, 0, 0}};
-  Run<K, 1>(c, t, dst, true, K.fieldRows, nullptr);
-}
-template <const Component& K>
-void AddZeroMvField(SliceContext* c, int32_t dst) {
-  const TermPlan t[1] = {TermPlan{Forward(c), dst, 0, 0}};
-  Run<K, 1>(c, t, dst, true, K.fieldRows, c->residual);
-}
+  // The rows of the second 16x8 half begin a row group of their own.
+  static void Field(SliceContext*, Target& t, const mcfamily::McVector& a, const mcfamily::McVector* b, int rowBegin,
+                    int) {
+    if (rowBegin > 0 && !kHalvesMix) t.split = rowBegin;
+    Add<FieldTerm>(t, a, b);
+  }
+  // A frame row of this scale mixes both fields, so both field vectors
+  // contribute to every sample.
+  static void FrameField(SliceContext*, Target& t, int, const mcfamily::McVector& a, const mcfamily::McVector* b) {
+    Add<FieldTerm>(t, a, b);
+  }
+  static void Frame(SliceContext*, Target& t, const mcfamily::McVector& a, const mcfamily::McVector* b) {
+    Add<FrameTerm>(t, a, b);
+  }
 
-// --- Frame pictures --------------------------------------------------------------
+  static void Finish(SliceContext* c, Target& t) {
+    switch (t.split < t.rows ? t.terms / 2 : t.terms) {
+      case 1:
+        Run<K, 1>(c, t, c->residual);
+        break;
+      case 2:
+        Run<K, 2>(c, t, c->residual);
+        break;
+      case 4:
+        Run<K, 4>(c, t, c->residual);
+        break;
+      default:
+        break;
+    }
+  }
+};
 
-template <const Component& K>
-void FrameFwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* frac) {
-  const TermPlan t[1] = {FrameTerm(Forward(c), offset, frac)};
-  Run<K, 1>(c, t, dst, false, K.frameRows, c->residual);
-}
-template <const Component& K>
-void FrameBwd(SliceContext* c, int32_t offset, int32_t dst, const int32_t* frac) {
-  const TermPlan t[1] = {FrameTerm(Backward(c), offset, frac)};
-  Run<K, 1>(c, t, dst, false, K.frameRows, c->residual);
-}
-template <const Component& K>
-void FrameBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  const TermPlan t[2] = {FrameTerm(Forward(c), offsets[0], frac), FrameTerm(Backward(c), offsets[1], frac + 2)};
-  Run<K, 2>(c, t, dst, false, K.frameRows, c->residual);
-}
-// Field prediction in a frame picture: a frame row of this scale mixes both
-// fields, so both field vectors contribute to every sample.
-template <const Component& K>
-void FrameFieldOneDirection(SliceContext* c, const VideoFrame* ref, int direction, const int32_t* offsets, int32_t dst,
-                            const int32_t* frac) {
-  const TermPlan t[2] = {FieldTerm(ref, offsets[0], frac, Select(c, 0, direction)),
-                         FieldTerm(ref, offsets[1], frac + 2, Select(c, 1, direction))};
-  Run<K, 2>(c, t, dst, false, K.frameRows, c->residual);
-}
-template <const Component& K>
-void FrameFieldFwd(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  FrameFieldOneDirection<K>(c, Forward(c), 0, offsets, dst, frac);
-}
-template <const Component& K>
-void FrameFieldBwd(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  FrameFieldOneDirection<K>(c, Backward(c), 1, offsets, dst, frac);
-}
-// Offsets and pairs: forward top, backward top, forward bottom, backward bottom.
-template <const Component& K>
-void FrameFieldBidir(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  const TermPlan t[4] = {FieldTerm(Forward(c), offsets[0], frac, Select(c, 0, 0)),
-                         FieldTerm(Backward(c), offsets[1], frac + 2, Select(c, 0, 1)),
-                         FieldTerm(Forward(c), offsets[2], frac + 4, Select(c, 1, 0)),
-                         FieldTerm(Backward(c), offsets[3], frac + 6, Select(c, 1, 1))};
-  Run<K, 4>(c, t, dst, false, K.frameRows, c->residual);
-}
-// Offsets and pairs: top from top, top from bottom, bottom from bottom,
-// bottom from top; all from the forward reference.
-template <const Component& K>
-void FrameDualPrime(SliceContext* c, const int32_t* offsets, int32_t dst, const int32_t* frac) {
-  const VideoFrame* f = Forward(c);
-  const TermPlan t[4] = {FieldTerm(f, offsets[0], frac, 0), FieldTerm(f, offsets[1], frac + 2, 1),
-                         FieldTerm(f, offsets[2], frac + 4, 1), FieldTerm(f, offsets[3], frac + 6, 0)};
-  Run<K, 4>(c, t, dst, false, K.frameRows, c->residual);
-}
+// --- Skipped macroblocks ------------------------------------------------------
 
+// The co-located block of the forward reference, plus `residual`: the
+// skipped copy (kNoResidual) and the zero-vector prediction (the
+// macroblock's residual).
 template <const Component& K>
-void CopySkippedFrame(SliceContext* c, int32_t dst) {
-  const TermPlan t[1] = {TermPlan{Forward(c), dst, 0, 0}};
-  Run<K, 1>(c, t, dst, false, K.frameRows, nullptr);
-}
-template <const Component& K>
-void AddZeroMvFrame(SliceContext* c, int32_t dst) {
-  const TermPlan t[1] = {TermPlan{Forward(c), dst, 0, 0}};
-  Run<K, 1>(c, t, dst, false, K.frameRows, c->residual);
+void PredictColocated(SliceContext* c, int32_t dst, bool fieldPicture, const int16_t* residual) {
+  Target t = MakeTarget<K>(c, dst, fieldPicture);
+  if (!t.valid) return;
+  t.plans[0] = TermPlan{Forward(c), dst, 0, 0};
+  t.terms = 1;
+  Run<K, 1>(c, t, residual);
 }
 
 }  // namespace orv::emc
+
+// The named entry points of one component (recon/eighth/eighth_mc.h): the
+// family's wrappers and the skipped copies instantiated for component K.
+#define ORV_EIGHTH_ONE(Name, K, Role)                                                          \
+  void Predict##Name##Role##_Eighth(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { \
+    mcfamily::Role<emc::Scale<K>>(c, o, d, f);                                                 \
+  }
+#define ORV_EIGHTH_LIST(Name, K, Role)                                                                \
+  void Predict##Name##Role##_Eighth(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) { \
+    mcfamily::Role<emc::Scale<K>>(c, o, d, f);                                                        \
+  }
+#define ORV_EIGHTH_ENTRY_POINTS(Name, K)                             \
+  ORV_EIGHTH_ONE(Name, K, FieldFwd)                                  \
+  ORV_EIGHTH_ONE(Name, K, FieldFromCurrentFrame)                     \
+  ORV_EIGHTH_ONE(Name, K, FieldBwd)                                  \
+  ORV_EIGHTH_LIST(Name, K, FieldBidir)                               \
+  ORV_EIGHTH_LIST(Name, K, Field16x8Fwd)                             \
+  ORV_EIGHTH_LIST(Name, K, Field16x8Bwd)                             \
+  ORV_EIGHTH_LIST(Name, K, Field16x8Bidir)                           \
+  ORV_EIGHTH_LIST(Name, K, FieldDualPrime)                           \
+  ORV_EIGHTH_ONE(Name, K, FrameFwd)                                  \
+  ORV_EIGHTH_ONE(Name, K, FrameBwd)                                  \
+  ORV_EIGHTH_LIST(Name, K, FrameBidir)                               \
+  ORV_EIGHTH_LIST(Name, K, FrameFieldFwd)                            \
+  ORV_EIGHTH_LIST(Name, K, FrameFieldBwd)                            \
+  ORV_EIGHTH_LIST(Name, K, FrameFieldBidir)                          \
+  ORV_EIGHTH_LIST(Name, K, FrameDualPrime)                           \
+  void CopySkipped##Name##Field_Eighth(SliceContext* c, int32_t d) { \
+    emc::PredictColocated<K>(c, d, true, emc::kNoResidual);          \
+  }                                                                  \
+  void AddZeroMv##Name##Field_Eighth(SliceContext* c, int32_t d) {   \
+    emc::PredictColocated<K>(c, d, true, c->residual);               \
+  }                                                                  \
+  void CopySkipped##Name##Frame_Eighth(SliceContext* c, int32_t d) { \
+    emc::PredictColocated<K>(c, d, false, emc::kNoResidual);         \
+  }                                                                  \
+  void AddZeroMv##Name##Frame_Eighth(SliceContext* c, int32_t d) { emc::PredictColocated<K>(c, d, false, c->residual); }

@@ -1,9 +1,6 @@
 // The 24 eighth-scale prediction handlers: the reduced-scale handler
-// templates over the eighth-scale motion compensation. At this scale the
-// forward field and 16x8 functions apply the rule that the second field of a
-// P picture may predict from the first field of its own frame, so the P and
-// B field handlers call the same forward functions; the 4:2:0 B field 16x8
-// handlers take a chroma source row above the picture as row 0.
+// templates over the eighth-scale motion compensation. The 4:2:0 B field
+// 16x8 handlers take a chroma source row above the picture as row 0.
 #include "recon/eighth/predict_handlers.h"
 
 #include "recon/eighth/eighth_mc.h"
@@ -13,21 +10,21 @@ namespace orv {
 namespace {
 
 constexpr family::McCalls kLumaCalls{
-    PredictLumaFieldFwd_Eighth,       PredictLumaFieldBwd_Eighth,        nullptr,
+    PredictLumaFieldFwd_Eighth,       PredictLumaFieldBwd_Eighth,        PredictLumaFieldFromCurrentFrame_Eighth,
     PredictLumaFieldBidir_Eighth,     PredictLumaField16x8Fwd_Eighth,    PredictLumaField16x8Bwd_Eighth,
     PredictLumaField16x8Bidir_Eighth, PredictLumaFieldDualPrime_Eighth,  PredictLumaFrameFwd_Eighth,
     PredictLumaFrameBwd_Eighth,       PredictLumaFrameBidir_Eighth,      PredictLumaFrameFieldFwd_Eighth,
     PredictLumaFrameFieldBwd_Eighth,  PredictLumaFrameFieldBidir_Eighth, PredictLumaFrameDualPrime_Eighth};
 
-#define ORV_CHROMA_CALLS(F)                                                                                            \
-  family::McCalls {                                                                                                    \
-    PredictChroma##F##FieldFwd_Eighth, PredictChroma##F##FieldBwd_Eighth, nullptr,                                     \
-        PredictChroma##F##FieldBidir_Eighth, PredictChroma##F##Field16x8Fwd_Eighth,                                    \
-        PredictChroma##F##Field16x8Bwd_Eighth, PredictChroma##F##Field16x8Bidir_Eighth,                                \
-        PredictChroma##F##FieldDualPrime_Eighth, PredictChroma##F##FrameFwd_Eighth, PredictChroma##F##FrameBwd_Eighth, \
-        PredictChroma##F##FrameBidir_Eighth, PredictChroma##F##FrameFieldFwd_Eighth,                                   \
-        PredictChroma##F##FrameFieldBwd_Eighth, PredictChroma##F##FrameFieldBidir_Eighth,                              \
-        PredictChroma##F##FrameDualPrime_Eighth                                                                        \
+#define ORV_CHROMA_CALLS(F)                                                                                        \
+  family::McCalls {                                                                                                \
+    PredictChroma##F##FieldFwd_Eighth, PredictChroma##F##FieldBwd_Eighth,                                          \
+        PredictChroma##F##FieldFromCurrentFrame_Eighth, PredictChroma##F##FieldBidir_Eighth,                       \
+        PredictChroma##F##Field16x8Fwd_Eighth, PredictChroma##F##Field16x8Bwd_Eighth,                              \
+        PredictChroma##F##Field16x8Bidir_Eighth, PredictChroma##F##FieldDualPrime_Eighth,                          \
+        PredictChroma##F##FrameFwd_Eighth, PredictChroma##F##FrameBwd_Eighth, PredictChroma##F##FrameBidir_Eighth, \
+        PredictChroma##F##FrameFieldFwd_Eighth, PredictChroma##F##FrameFieldBwd_Eighth,                            \
+        PredictChroma##F##FrameFieldBidir_Eighth, PredictChroma##F##FrameDualPrime_Eighth                          \
   }
 
 // One sample per position unit; the picture is progressive, so field
