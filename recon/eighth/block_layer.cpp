@@ -80,22 +80,41 @@ void FramePositions(const Kept& k, int n, int chromaFormat, bool fieldDct, F&& p
 
 }  // namespace
 
-void ReconstructIntraMbFramePic_Eighth(SliceContext* c) {
+// Where an intra macroblock's samples go: its first luma sample and its
+// first chroma pair in the current picture, both NULL when its rows (2 in
+// frame pictures, 4 in field pictures; half of them in 4:2:0 chroma) would
+// leave the picture.
+struct IntraPlace {
+  uint8_t* luma;
+  uint8_t* chroma;
+  int64_t ls, cs;  // the strides
+};
+
+inline __attribute__((always_inline)) IntraPlace PlaceIntra(const SliceContext* c, int lumaRows) {
   const VideoStream& s = *c->stream;
   const VideoFrame& f = *s.currentFrame;
-  const int n = BlockCount(s);
   const int format = s.chromaFormat;
   const int64_t x = c->lumaX, y = c->lumaY;
-  const int64_t ls = f.luma.stride, cs = f.chroma.stride;
   const int64_t chromaRow = format == 1 ? y / 2 : y;
   const int64_t chromaByte = format == 3 ? 2 * x : x;
-  if (!AreaInside(f.luma, y, 2, x, 2) || !AreaInside(f.chroma, chromaRow, format == 1 ? 1 : 2, chromaByte,
-                                                      format == 3 ? 4 : 2))
-    return;
+  const int64_t ls = f.luma.stride, cs = f.chroma.stride;
+  if (!AreaInside(f.luma, y, lumaRows, x, 2) ||
+      !AreaInside(f.chroma, chromaRow, format == 1 ? lumaRows / 2 : lumaRows, chromaByte, format == 3 ? 4 : 2))
+    return IntraPlace{nullptr, nullptr, ls, cs};
+  return IntraPlace{f.luma.data + y * ls + x, f.chroma.data + chromaRow * cs + chromaByte, ls, cs};
+}
+
+void ReconstructIntraMbFramePic_Eighth(SliceContext* c) {
+  const VideoStream& s = *c->stream;
+  const int n = BlockCount(s);
+  const int format = s.chromaFormat;
+  const IntraPlace place = PlaceIntra(c, 2);
+  if (place.luma == nullptr) return;
   const bool fieldDct = c->macroblock.dctType == 1;
   const Kept k = ReadKept(c, n, fieldDct);
-  uint8_t* luma = f.luma.data + y * ls + x;
-  uint8_t* chroma = f.chroma.data + chromaRow * cs + chromaByte;
+  uint8_t* luma = place.luma;
+  uint8_t* chroma = place.chroma;
+  const int64_t ls = place.ls, cs = place.cs;
   FramePositions(k, n, format, fieldDct, [&](int i, int64_t value) {
     const uint8_t sample = static_cast<uint8_t>(Sample(value));
     if (i < 4) {
@@ -114,29 +133,24 @@ void ReconstructIntraMbFramePic_Eighth(SliceContext* c) {
 void ReconstructIntraMbFieldPic_Eighth(SliceContext* c) {
   const VideoStream& s = *c->stream;
   if (s.secondField) return;  // the first field's samples stand
-  const VideoFrame& f = *s.currentFrame;
   const int n = BlockCount(s);
   const int format = s.chromaFormat;
-  const int64_t x = c->lumaX, y = c->lumaY;
-  const int64_t ls = f.luma.stride, cs = f.chroma.stride;
-  const int64_t chromaRow = format == 1 ? y / 2 : y;
-  const int64_t chromaByte = format == 3 ? 2 * x : x;
-  if (!AreaInside(f.luma, y, 4, x, 2) || !AreaInside(f.chroma, chromaRow, format == 1 ? 2 : 4, chromaByte,
-                                                      format == 3 ? 4 : 2))
-    return;
+  const IntraPlace place = PlaceIntra(c, 4);
+  if (place.luma == nullptr) return;
+  const int64_t ls = place.ls, cs = place.cs;
   const Kept k = ReadKept(c, n, true);
   for (int i = 0; i < n; ++i) {
     uint8_t* p;
     int64_t stride;
     if (i < 4) {
-      p = f.luma.data + (y + 2 * (i >> 1)) * ls + x + (i & 1);
+      p = place.luma + 2 * (i >> 1) * ls + (i & 1);
       stride = ls;
     } else {
       const int j = i - 4;
-      int64_t row = chromaRow, byte = chromaByte + (j & 1);
+      int64_t row = 0, byte = j & 1;
       if (format != 1) row += 2 * ((j >> 1) & 1);
       if (format == 3) byte += 2 * (j >> 2);
-      p = f.chroma.data + row * cs + byte;
+      p = place.chroma + row * cs + byte;
       stride = cs;
     }
     p[0] = static_cast<uint8_t>(Sample(Up(k.d[i], k.a[i])));
