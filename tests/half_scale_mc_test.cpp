@@ -38,6 +38,7 @@
 #include "recon/half/chroma_mc.h"
 #include "recon/half/luma_mc.h"
 #include "recon/half/mc_kernels.h"
+#include "support/worker_context.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ struct Mc {
   int format;
   Picture fwd, bwd, cur;
   std::unique_ptr<VideoStream> stream = std::make_unique<VideoStream>();
-  std::unique_ptr<orv::SliceContext> ctx = std::make_unique<orv::SliceContext>();
+  std::unique_ptr<orv::SliceContext> ctx = orvtest::MakeWorkerContext();
   alignas(32) int16_t residual[192];
 
   Mc(int chromaFormat, unsigned seed)

@@ -31,6 +31,7 @@
 #include "recon/full/chroma_mc.h"
 #include "recon/full/copy_skipped_chroma_block.h"
 #include "recon/full/luma_mc.h"
+#include "support/worker_context.h"
 
 namespace {
 
@@ -327,7 +328,7 @@ struct Mc {
   int format;  // 1, 2, 3
   Picture fwd, bwd, cur;
   std::unique_ptr<VideoStream> stream = std::make_unique<VideoStream>();
-  std::unique_ptr<orv::SliceContext> ctx = std::make_unique<orv::SliceContext>();
+  std::unique_ptr<orv::SliceContext> ctx = orvtest::MakeWorkerContext();
   alignas(32) int16_t residual[12 * 64];
 
   explicit Mc(int chromaFormat, unsigned seed = 1)
@@ -734,10 +735,9 @@ TEST_P(McWrappers, WildVectorsStayInsideThePlanes) {
     const int format = 1 + iter % 3;
     const Component c = ComponentOf(iter % 4 == 0, format);
     Mc a(format, 100 + iter), b(format, 100 + iter);
+    b.ctx->mcKernels = &orv::McKernelsPortable();
     RunWrapper(a, c, w);
-    orv::OverrideMcKernels(&orv::McKernelsPortable());
     RunWrapper(b, c, w);
-    orv::OverrideMcKernels(GetParam());
     ASSERT_EQ(a.cur.luma, b.cur.luma) << iter;
     ASSERT_EQ(a.cur.chroma, b.cur.chroma) << iter;
   }

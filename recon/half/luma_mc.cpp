@@ -45,7 +45,7 @@ void CopySkippedLumaFrame_Half(SliceContext* c, int32_t offset) {
 }
 
 void AddZeroMvLumaFrame_Half(SliceContext* c, int32_t offset) {
-  RunStrips(kHalfPut, kLuma, ZeroPred(Forward(c), kLuma, offset, 1), kLumaLayout.frameZero,
+  RunStrips(*c->halfMcKernels, kHalfPut, kLuma, ZeroPred(Forward(c), kLuma, offset, 1), kLumaLayout.frameZero,
             TargetOf(c, kLuma, offset, 1), c->residual);
 }
 
@@ -93,7 +93,7 @@ void CopySkippedLumaField_Half(SliceContext* c, int32_t offset) {
 }
 
 void AddZeroMvLumaField_Half(SliceContext* c, int32_t offset) {
-  RunStrips(kHalfPut, kLuma, ZeroPred(Forward(c), kLuma, offset, 2), kLumaLayout.field,
+  RunStrips(*c->halfMcKernels, kHalfPut, kLuma, ZeroPred(Forward(c), kLuma, offset, 2), kLumaLayout.field,
             TargetOf(c, kLuma, offset, 2), c->residual);
 }
 
