@@ -34,7 +34,7 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "recon/full/copy_skipped_chroma_block.h"
+#include "recon/copy_skipped_chroma_block.h"
 #include "recon/half/chroma_mc.h"
 #include "recon/half/luma_mc.h"
 #include "recon/half/mc_kernels.h"

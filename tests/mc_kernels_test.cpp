@@ -28,8 +28,8 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "recon/copy_skipped_chroma_block.h"
 #include "recon/full/chroma_mc.h"
-#include "recon/full/copy_skipped_chroma_block.h"
 #include "recon/full/luma_mc.h"
 #include "support/worker_context.h"
 

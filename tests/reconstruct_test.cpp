@@ -24,6 +24,7 @@
 #include "recon/full/predict_handlers.h"
 #include "recon/full/reconstruct_mb.h"
 #include "recon/mb_reconstructors.h"
+#include "recon/zero_residual.h"
 #include "support/worker_context.h"
 
 namespace orv {

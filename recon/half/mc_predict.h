@@ -16,9 +16,9 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "recon/full/mc_block.h"
 #include "recon/half/mc_fetch.h"
 #include "recon/half/mc_kernels.h"
+#include "recon/mc_planes.h"
 #include "recon/mc_references.h"
 #include "recon/mc_wrapper_family.h"
 

@@ -1,9 +1,8 @@
 // Skipped-macroblock chroma copies of 16 bytes x 8 rows.
-#include "recon/full/copy_skipped_chroma_block.h"
-
-#include <cstring>
+#include "recon/copy_skipped_chroma_block.h"
 
 #include "engine/video_stream.h"
+#include "recon/mc_planes.h"
 
 namespace orv {
 namespace {
@@ -11,14 +10,7 @@ namespace {
 inline void CopyBlock(SliceContext* context, int32_t destinationOffset, int stepLines) {
   const VideoPlane& from = context->stream->forwardReference->chroma;
   const VideoPlane& to = context->stream->currentFrame->chroma;
-  const ptrdiff_t step = ptrdiff_t{stepLines} * to.stride;
-  const uint8_t* s = from.data + destinationOffset;
-  uint8_t* d = to.data + destinationOffset;
-  for (int r = 0; r < 8; ++r) {
-    std::memcpy(d, s, 16);
-    s += step;
-    d += step;
-  }
+  CopyMcRows(from.data + destinationOffset, to.data + destinationOffset, ptrdiff_t{stepLines} * to.stride, 16, 8);
 }
 
 }  // namespace
