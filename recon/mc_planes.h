@@ -1,14 +1,16 @@
 // The planes a prediction reads and writes, as every scale's prediction
 // wrappers see them: a frame's luma or interleaved CbCr plane as a reference
 // plane (recon/mc_source.h), the place in the current picture where a block
-// is written, and the row copy of skipped blocks.
+// is written, and the co-located copy of skipped blocks.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "engine/slice_context.h"
 #include "orvvid.h"
+#include "recon/mc_references.h"
 #include "recon/mc_source.h"
 
 namespace orv {
@@ -38,11 +40,21 @@ inline McTarget MakeMcTarget(const VideoPlane& plane, int32_t destinationOffset,
                   stride, 1.0 / static_cast<double>(stride)};
 }
 
-// Copies rows x width bytes, row steps as given. Inline, so that each of the
-// callers' widths (8, 16 or 32) becomes one or two moves per row rather than
-// a library call.
-inline void CopyMcRows(const uint8_t* source, uint8_t* destination, ptrdiff_t step, int width, int rows) {
-  for (int r = 0; r < rows; ++r) std::memcpy(destination + r * step, source + r * step, static_cast<size_t>(width));
+// A skipped block: rows x width bytes of the luma or the CbCr plane, rows
+// rowLines lines apart, copied from the forward reference to the current
+// picture at the same offset (all working pictures share one geometry). In
+// field pictures the offset already holds the field's parity line, so the
+// copy takes the co-located rows of the same field. Inline, so that each
+// caller's width (8, 16 or 32) becomes one or two moves per row rather than a
+// library call.
+inline void CopyColocatedRows(const SliceContext* c, bool chroma, int32_t offset, int rowLines, int width,
+                              int rows) {
+  const VideoPlane& from = chroma ? Forward(c)->chroma : Forward(c)->luma;
+  const VideoPlane& to = chroma ? Current(c)->chroma : Current(c)->luma;
+  const ptrdiff_t step = ptrdiff_t{rowLines} * to.stride;
+  const uint8_t* s = from.data + offset;
+  uint8_t* d = to.data + offset;
+  for (int r = 0; r < rows; ++r) std::memcpy(d + r * step, s + r * step, static_cast<size_t>(width));
 }
 
 }  // namespace orv

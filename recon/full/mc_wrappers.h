@@ -94,12 +94,9 @@ struct Scale {
 
 // --- Skipped macroblocks -----------------------------------------------------------
 
-// The destination offset already holds the field's parity line, so the same
-// offset in the forward reference is the co-located block of the same field.
 template <const McComponent& K>
 void CopySkippedField(SliceContext* c, int32_t dst) {
-  const McTarget t = McTargetOf<K>(c, dst, true);
-  CopyMcRows(PlaneOf<K>(Forward(c)).data + dst, t.dst, t.step, 16 * K.field.columns, K.field.rows);
+  CopyColocatedRows(c, K.chroma, dst, 2, 16 * K.field.columns, K.field.rows);
 }
 template <const McComponent& K>
 void AddZeroMvField(SliceContext* c, int32_t dst) {
@@ -109,8 +106,7 @@ void AddZeroMvField(SliceContext* c, int32_t dst) {
 
 template <const McComponent& K>
 void CopySkippedFrame(SliceContext* c, int32_t dst) {
-  const McTarget t = McTargetOf<K>(c, dst, false);
-  CopyMcRows(PlaneOf<K>(Forward(c)).data + dst, t.dst, t.step, 16 * K.frame.columns, K.frame.rows);
+  CopyColocatedRows(c, K.chroma, dst, 1, 16 * K.frame.columns, K.frame.rows);
 }
 template <const McComponent& K>
 void AddZeroMvFrame(SliceContext* c, int32_t dst) {
