@@ -845,6 +845,29 @@ TEST(McSkipped, ZeroResidualGivesThePrediction) {
   EXPECT_EQ(a.cur.luma, b.cur.luma);
 }
 
+// The wrappers run through the kernel table of their worker context (taken
+// per picture by the dispatch), whatever the processor's choice.
+TEST(McContextTable, TheWrappersRunThroughIt) {
+  orv::McKernelTable marked = orv::McKernelsPortable();
+  for (auto& layout : marked.put) {
+    for (auto& kernel : layout) {
+      kernel = [](const uint8_t*, ptrdiff_t, uint8_t* dst, ptrdiff_t dstStep, const int16_t*, const int16_t*,
+                  ptrdiff_t, int rows) {
+        for (int r = 0; r < rows; ++r) std::memset(dst + r * dstStep, 0xAB, 16);
+      };
+    }
+  }
+  Mc m(1, 9);
+  m.SetPicture(3, false, 2);
+  m.ctx->mcKernels = &marked;
+  const int32_t fine[2] = {0, 0};
+  const int32_t dst = Picture::kWidth * 16 + 16;
+  orv::PredictLumaFrameFwd_Full(m.ctx.get(), dst, dst, fine);
+  for (int r = 0; r < 16; ++r) {
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(m.cur.luma[dst + r * Picture::kWidth + x], 0xAB) << r << " " << x;
+  }
+}
+
 // The named kernels are the wrappers' predictions on plain pointers.
 TEST(McNamedKernels, MatchTheWrappers) {
   for (int format = 1; format <= 3; ++format) {
