@@ -23,6 +23,7 @@
 #include "recon/half/mc_kernels.h"
 #include "recon/half/predict_handlers.h"
 #include "recon/predict_family.h"
+#include "support/worker_context.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ struct McSetup {
   std::mt19937 rng;
   Picture fwd, bwd, cur;
   std::unique_ptr<VideoStream> stream = std::make_unique<VideoStream>();
-  std::unique_ptr<SliceContext> ctx = std::make_unique<SliceContext>();
+  std::unique_ptr<SliceContext> ctx = orvtest::MakeWorkerContext();
   alignas(32) int16_t residual[12 * 64];
 
   explicit McSetup(unsigned seed) : rng(seed), fwd(rng), bwd(rng), cur(rng) {

@@ -21,6 +21,7 @@
 #include "recon/full/luma_mc.h"
 #include "recon/full/predict_handlers.h"
 #include "recon/predict_family.h"
+#include "support/worker_context.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ struct McSetup {
   std::mt19937 rng;
   Picture fwd, bwd, cur;
   std::unique_ptr<VideoStream> stream = std::make_unique<VideoStream>();
-  std::unique_ptr<SliceContext> ctx = std::make_unique<SliceContext>();
+  std::unique_ptr<SliceContext> ctx = orvtest::MakeWorkerContext();
   alignas(32) int16_t residual[12 * 64];
 
   McSetup(int format, unsigned seed) : rng(seed), fwd(format, rng), bwd(format, rng), cur(format, rng) {
