@@ -98,7 +98,7 @@ void CheckAgainstGeneralPath(unsigned seed) {
     b.Randomise();
     for (McSetup* s : {&a, &b}) s->stream->pictureCodingType = P ? 2 : 3;
     const std::vector<uint8_t> lumaBefore = a.cur.luma, chromaBefore = a.cur.chroma;
-    if (halfdirect::PredictFrameDirect<Dir>(a.ctx.get())) {
+    if (halfdirect::PredictFrameDirect<1, Dir>(a.ctx.get())) {
       ++taken;
       if constexpr (P) {
         family::PredictPFrame<family::kHalfScaleCalls, 1>(b.ctx.get());

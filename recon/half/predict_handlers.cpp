@@ -13,20 +13,14 @@ namespace {
 
 using family::kHalfScaleCalls;
 
-// 4:2:0 frame pictures try the direct path first.
+// Frame pictures try the direct path first (it takes 4:2:0 only).
 template <int Format>
 void PFrame(SliceContext* c) {
-  if constexpr (Format == 1) {
-    if (halfdirect::PredictFrameDirect<family::kFwd>(c)) return;
-  }
-  family::PredictPFrame<kHalfScaleCalls, Format>(c);
+  if (!halfdirect::PredictFrameDirect<Format, family::kFwd>(c)) family::PredictPFrame<kHalfScaleCalls, Format>(c);
 }
 template <int Format, int Dir>
 void BFrame(SliceContext* c) {
-  if constexpr (Format == 1) {
-    if (halfdirect::PredictFrameDirect<Dir>(c)) return;
-  }
-  family::PredictBFrame<kHalfScaleCalls, Format, Dir>(c);
+  if (!halfdirect::PredictFrameDirect<Format, Dir>(c)) family::PredictBFrame<kHalfScaleCalls, Format, Dir>(c);
 }
 
 using family::kBidir;
