@@ -16,7 +16,11 @@
 // CbCr pair):
 //   horizontal     byte column + unit x (v >> (1 + s)), fraction v & (2^(1+s) - 1)
 //   field vector   line + 2 x (v >> (1 + s)) + field select, fraction likewise;
-//                  rows are the lines of one field
+//                  rows are the lines of one field; where the reduced picture
+//                  is progressive (the eighth scale, kInterlacedRows false)
+//                  line + (v >> s), and both field parts predict every row of
+//                  the block together, each sampled at the phase
+//                  select + 2 x (v & (2^s - 1)) in 2^(1+s)ths of a row
 //   frame vector   at full scale (and wherever the picture is read as plain
 //                  lines): line + (v >> (1 + s)), fraction likewise; where
 //                  the reduced picture keeps its fields interleaved (the
@@ -26,6 +30,7 @@
 // A scale supplies, as a traits struct T:
 //   T::kShift                     s above
 //   T::kFramePhase                frame vectors move by line pairs with a phase
+//   T::kInterlacedRows            a field part's rows are every other line
 //   T::FramePhaseSpan(fy)         (kFramePhase only) the lines a frame-phase
 //                                 block reads around its own: from line +
 //                                 first to its last line + last
@@ -33,11 +38,13 @@
 //   T::kLuma, T::kChroma<Format>  the macroblock's blocks (Block below)
 //   T::Case(fx, fy)               the kernel case of a prediction's fractions
 //   T::Kernels, T::ActiveKernels() its kernel table
-//   T::Run<Format, Chroma, FieldPart, PerPart>(k, preds, srcStep, dst, dstStep,
+//   T::Run<Format, Chroma, FieldPart, Count>(k, preds, srcStep, dst, dstStep,
 //                                 residual, part)
 //                                 one block (frame prediction, or field part
 //                                 `part` of the macroblock) from one
-//                                 prediction or two (forward, then backward)
+//                                 prediction or two (forward, then backward);
+//                                 without interlaced rows both field parts'
+//                                 predictions at once (Count 2 or 4, part 0)
 //
 // Anything else (dual-prime, field pictures, any footprint not wholly inside
 // its plane, references whose planes differ in geometry from the current
@@ -103,6 +110,12 @@ class FrameMacroblock {
     FrameReferences<Dir> r;
     if (!PrepareFrameReferences(c, &r)) return false;
     fieldParts_ = r.fieldParts;
+    // Both field parts feed one kernel call there, which the compiler cannot
+    // always tell are both filled.
+    if constexpr (!T::kInterlacedRows) {
+      for (Pred& p : lumaPred_) p = Pred{};
+      for (Pred& p : chromaPred_) p = Pred{};
+    }
     const Geometry &luma = r.luma, &chroma = r.chroma;
     const VideoFrame* const* refs = r.refs;
     const VideoFrame* cur = c->stream->currentFrame;
@@ -121,8 +134,8 @@ class FrameMacroblock {
         const Place l = FramePlace<kLuma>(lumaTop, lumaLeft, v.x, v.y);
         const Place ch = FramePlace<kChroma>(chromaTop, chromaLeft, v.cx, v.cy);
         if (!Inside(l, luma) || !Inside(ch, chroma)) return false;
-        lumaPred_[0][i] = PredOf(refs[i]->luma.data, l, luma.stride);
-        chromaPred_[0][i] = PredOf(refs[i]->chroma.data, ch, chroma.stride);
+        lumaPred_[i] = PredOf(refs[i]->luma.data, l, luma.stride);
+        chromaPred_[i] = PredOf(refs[i]->chroma.data, ch, chroma.stride);
       }
     } else {
       for (int part = 0; part < 2; ++part) {
@@ -130,11 +143,11 @@ class FrameMacroblock {
           const int dir = Direction(i);
           const family::VectorPair v = family::FrameFieldVector<Format>(c, part, dir);
           const int select = Select(c, part, dir);
-          const Place l = FieldPlace<kLuma>(lumaTop + select, lumaLeft, v.x, v.y);
-          const Place ch = FieldPlace<kChroma>(chromaTop + select, chromaLeft, v.cx, v.cy);
+          const Place l = FieldPlace<kLuma>(lumaTop, lumaLeft, v.x, v.y, select);
+          const Place ch = FieldPlace<kChroma>(chromaTop, chromaLeft, v.cx, v.cy, select);
           if (!Inside(l, luma) || !Inside(ch, chroma)) return false;
-          lumaPred_[part][i] = PredOf(refs[i]->luma.data, l, luma.stride);
-          chromaPred_[part][i] = PredOf(refs[i]->chroma.data, ch, chroma.stride);
+          lumaPred_[part * kPerPart + i] = PredOf(refs[i]->luma.data, l, luma.stride);
+          chromaPred_[part * kPerPart + i] = PredOf(refs[i]->chroma.data, ch, chroma.stride);
         }
       }
     }
@@ -150,15 +163,20 @@ class FrameMacroblock {
     int16_t* res = c->residual;
     const ptrdiff_t ls = lumaStride_, cs = chromaStride_;
     if (!fieldParts_) {
-      T::template Run<Format, false, false, kPerPart>(k, lumaPred_[0], ls, lumaDst_, ls, res, 0);
-      T::template Run<Format, true, false, kPerPart>(k, chromaPred_[0], cs, chromaDst_, cs, res, 0);
+      T::template Run<Format, false, false, kPerPart>(k, lumaPred_, ls, lumaDst_, ls, res, 0);
+      T::template Run<Format, true, false, kPerPart>(k, chromaPred_, cs, chromaDst_, cs, res, 0);
       return;
     }
-    for (int part = 0; part < 2; ++part) {
-      T::template Run<Format, false, true, kPerPart>(k, lumaPred_[part], 2 * ls, lumaDst_ + part * ls, 2 * ls, res,
-                                                     part);
-      T::template Run<Format, true, true, kPerPart>(k, chromaPred_[part], 2 * cs, chromaDst_ + part * cs, 2 * cs,
-                                                    res, part);
+    if constexpr (!T::kInterlacedRows) {
+      T::template Run<Format, false, true, 2 * kPerPart>(k, lumaPred_, ls, lumaDst_, ls, res, 0);
+      T::template Run<Format, true, true, 2 * kPerPart>(k, chromaPred_, cs, chromaDst_, cs, res, 0);
+    } else {
+      for (int part = 0; part < 2; ++part) {
+        T::template Run<Format, false, true, kPerPart>(k, lumaPred_ + part * kPerPart, 2 * ls, lumaDst_ + part * ls,
+                                                       2 * ls, res, part);
+        T::template Run<Format, true, true, kPerPart>(k, chromaPred_ + part * kPerPart, 2 * cs,
+                                                      chromaDst_ + part * cs, 2 * cs, res, part);
+      }
     }
   }
 
@@ -196,17 +214,24 @@ class FrameMacroblock {
     return p;
   }
 
-  // One field part of block B (rows 2 lines apart from line top, which
-  // includes the field select).
+  // One field part of block B: rows 2 lines apart from the line of field
+  // `select`, or (without interlaced rows) every row at the select's phase.
   template <const Block& B>
-  __attribute__((always_inline)) static Place FieldPlace(int64_t top, int64_t left, int64_t vx, int64_t vy) {
+  __attribute__((always_inline)) static Place FieldPlace(int64_t top, int64_t left, int64_t vx, int64_t vy,
+                                                         int select) {
     Place p;
     p.col = left + B.unit * (vx >> kFineBits);
     p.fx = vx & kFineMask;
     p.lastByte = p.col + B.bytes + (p.fx != 0 ? B.unit : 0);
-    p.first = top + 2 * (vy >> kFineBits);
-    p.fy = vy & kFineMask;
-    p.last = p.first + 2 * (B.lines / 2 - 1 + (p.fy != 0 ? 1 : 0));
+    if constexpr (T::kInterlacedRows) {
+      p.first = (top + select) + 2 * (vy >> kFineBits);
+      p.fy = vy & kFineMask;
+      p.last = p.first + 2 * (B.lines / 2 - 1 + (p.fy != 0 ? 1 : 0));
+    } else {
+      p.first = top + (vy >> (kFineBits - 1));
+      p.fy = select + 2 * (vy & (kFineMask >> 1));
+      p.last = p.first + B.lines - 1 + (p.fy != 0 ? 1 : 0);
+    }
     return p;
   }
 
@@ -220,7 +245,8 @@ class FrameMacroblock {
 
   // Filled by Prepare; Run reads only what Prepare filled.
   bool fieldParts_;
-  Pred lumaPred_[2][kPerPart], chromaPred_[2][kPerPart];
+  // By part, then forward before backward.
+  Pred lumaPred_[2 * kPerPart], chromaPred_[2 * kPerPart];
   int64_t lumaStride_, chromaStride_;
   uint8_t* lumaDst_;
   uint8_t* chromaDst_;

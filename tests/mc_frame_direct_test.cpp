@@ -1,4 +1,4 @@
-// The direct frame-picture path of every scale that has one against that
+// The direct frame-picture path of every scale against that
 // scale's general path (handler state, bounded vectors, byte offsets, entry
 // points, wrappers with their footprint test), which the scales' motion
 // tests hold to the sample formulas. One table over the scales: for random
@@ -19,6 +19,9 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "recon/eighth/eighth_scale_calls.h"
+#include "recon/eighth/mc_frame_direct.h"
+#include "recon/eighth/predict_handlers.h"
 #include "recon/full/full_scale_calls.h"
 #include "recon/full/mc_frame_direct.h"
 #include "recon/full/mc_kernels.h"
@@ -102,6 +105,25 @@ struct Quarter {
       {PredictMbP444Frame_Quarter, PredictMbB444FrameFwd_Quarter, PredictMbB444FrameBwd_Quarter,
        PredictMbB444FrameBidir_Quarter}};
   // One kernel set, chosen at compile time.
+  static constexpr int kKernelChoices = 1;
+  static bool ChooseKernels(int) { return true; }
+};
+
+struct Eighth {
+  static constexpr int kReduce = 8;
+  static constexpr const family::ScaleCalls& kCalls = family::kEighthScaleCalls;
+  static constexpr bool Takes(int) { return true; }
+  template <int Format, int Dir>
+  static bool Direct(SliceContext* c) {
+    return edirect::PredictFrameDirect<Format, Dir>(c);
+  }
+  static constexpr Handler kNamed[3][4] = {
+      {PredictMbP420Frame_Eighth, PredictMbB420FrameFwd_Eighth, PredictMbB420FrameBwd_Eighth,
+       PredictMbB420FrameBidir_Eighth},
+      {PredictMbP422Frame_Eighth, PredictMbB422FrameFwd_Eighth, PredictMbB422FrameBwd_Eighth,
+       PredictMbB422FrameBidir_Eighth},
+      {PredictMbP444Frame_Eighth, PredictMbB444FrameFwd_Eighth, PredictMbB444FrameBwd_Eighth,
+       PredictMbB444FrameBidir_Eighth}};
   static constexpr int kKernelChoices = 1;
   static bool ChooseKernels(int) { return true; }
 };
@@ -273,6 +295,7 @@ constexpr ScaleRow kScales[] = {
     {"full", CheckScale<Full>, CheckHandlers<Full>},
     {"half", CheckScale<Half>, CheckHandlers<Half>},
     {"quarter", CheckScale<Quarter>, CheckHandlers<Quarter>},
+    {"eighth", CheckScale<Eighth>, CheckHandlers<Eighth>},
 };
 
 TEST(McFrameDirect, GivesTheGeneralPathsBytesOrDeclinesUntouched) {

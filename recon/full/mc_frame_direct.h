@@ -96,6 +96,7 @@ constexpr direct::Block DirectBlockOf(const McComponent& m) {
 struct FullDirect {
   static constexpr int kShift = 0;
   static constexpr bool kFramePhase = false;
+  static constexpr bool kInterlacedRows = true;
   template <int Format>
   static constexpr bool kTakes = true;
 

@@ -22,6 +22,7 @@ namespace orv::halfdirect {
 struct HalfDirect {
   static constexpr int kShift = 1;
   static constexpr bool kFramePhase = true;
+  static constexpr bool kInterlacedRows = true;
   template <int Format>
   static constexpr bool kTakes = Format == 1;
 

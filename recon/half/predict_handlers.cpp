@@ -13,14 +13,24 @@ namespace {
 
 using family::kHalfScaleCalls;
 
-// Frame pictures try the direct path first (it takes 4:2:0 only).
+// Frame pictures try the direct path first (it takes 4:2:0 only). The
+// general path is kept out of line: inlined, it would share the direct
+// path's registers and loads.
+template <int Format>
+[[gnu::noinline]] void GeneralPFrame(SliceContext* c) {
+  family::PredictPFrame<kHalfScaleCalls, Format>(c);
+}
+template <int Format, int Dir>
+[[gnu::noinline]] void GeneralBFrame(SliceContext* c) {
+  family::PredictBFrame<kHalfScaleCalls, Format, Dir>(c);
+}
 template <int Format>
 void PFrame(SliceContext* c) {
-  if (!halfdirect::PredictFrameDirect<Format, family::kFwd>(c)) family::PredictPFrame<kHalfScaleCalls, Format>(c);
+  if (!halfdirect::PredictFrameDirect<Format, family::kFwd>(c)) GeneralPFrame<Format>(c);
 }
 template <int Format, int Dir>
 void BFrame(SliceContext* c) {
-  if (!halfdirect::PredictFrameDirect<Format, Dir>(c)) family::PredictBFrame<kHalfScaleCalls, Format, Dir>(c);
+  if (!halfdirect::PredictFrameDirect<Format, Dir>(c)) GeneralBFrame<Format, Dir>(c);
 }
 
 using family::kBidir;

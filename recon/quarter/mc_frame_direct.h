@@ -42,6 +42,7 @@ constexpr direct::Block DirectBlockOf(const qmc::Component& k) {
 struct QuarterDirect {
   static constexpr int kShift = 2;
   static constexpr bool kFramePhase = true;
+  static constexpr bool kInterlacedRows = true;
   template <int Format>
   static constexpr bool kTakes = true;
 
