@@ -54,21 +54,14 @@ void DequantizeKept(SliceContext* ctx) {
 }
 
 // The blocks of one macroblock with one (frame DCT in a frame picture) or
-// two kept values per block. The kept area's first kMaxBlocksPerMacroblock x
-// kPer values are cleared first (the reconstructor reads those of the
-// macroblock's blocks only).
+// two kept values per block, `coded` (block 0 in the top bit) the coded
+// blocks of a non-intra macroblock, never empty. Kept out of line, so that
+// a macroblock without coded blocks leaves before the block loop's
+// registers are saved.
 template <bool kTwo>
-int ParseKept(SliceContext* ctx) {
+__attribute__((noinline)) int ParseKept(SliceContext* ctx, uint32_t coded) {
   constexpr int kPer = kTwo ? 2 : 1;
-  const MacroblockRecord& mb = ctx->macroblock;
   int16_t* kept = &ctx->macroblock.coefficients[0][0];
-  std::memset(kept, 0, sizeof(int16_t) * kPer * kMaxBlocksPerMacroblock);
-  const int n = ctx->stream->blocksPerMacroblock;
-  const int blocks = n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
-  // A non-intra macroblock without coded blocks reads nothing: zeros.
-  uint32_t coded = mb.codedBlockMask & coeff::FirstBlocksMask(blocks);
-  if (mb.macroblockIntra == 0 && coded == 0) return 0;
-
   const coeff::BlockParams p = coeff::LoadBlockParams(ctx);
   coeff::BitCursor bc = coeff::CursorFromReader(ctx->reader);
   // A is the coefficient of transposed index 1 (vertical frequency 1), which
@@ -139,6 +132,20 @@ int ParseKept(SliceContext* ctx) {
 void DequantizeKeptDc_Eighth(SliceContext* context) { DequantizeKept<false>(context); }
 void DequantizeKeptDcAc_Eighth(SliceContext* context) { DequantizeKept<true>(context); }
 
-int ParseBlocks_Eighth(SliceContext* ctx) { return KeepsTwo(ctx) ? ParseKept<true>(ctx) : ParseKept<false>(ctx); }
+int ParseBlocks_Eighth(SliceContext* ctx) {
+  const MacroblockRecord& mb = ctx->macroblock;
+  const bool two = KeepsTwo(ctx);
+  // The values of all twelve possible blocks are cleared (the reconstructor
+  // reads those of the macroblock's blocks only).
+  int16_t* kept = &ctx->macroblock.coefficients[0][0];
+  if (two) std::memset(kept, 0, sizeof(int16_t) * 2 * kMaxBlocksPerMacroblock);
+  else std::memset(kept, 0, sizeof(int16_t) * kMaxBlocksPerMacroblock);
+  const int n = ctx->stream->blocksPerMacroblock;
+  const int blocks = n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
+  // A non-intra macroblock without coded blocks reads nothing: zeros.
+  const uint32_t coded = mb.codedBlockMask & coeff::FirstBlocksMask(blocks);
+  if (mb.macroblockIntra == 0 && coded == 0) return 0;
+  return two ? ParseKept<true>(ctx, coded) : ParseKept<false>(ctx, coded);
+}
 
 }  // namespace orv
