@@ -82,8 +82,8 @@ __attribute__((noinline)) int ParseKept(SliceContext* ctx, uint32_t coded) {
       if (keepsA) levels[aPosition] = 0;
       const bool luma = k < 4;
       const int c = luma ? 0 : 1 + (k & 1);
-      const int32_t diff = luma ? coeff::ReadDcDifferentialFast(bc, p.dcLumaSizes, 9)
-                                : coeff::ReadDcDifferentialFast(bc, p.dcChromaSizes, 10);
+      const int32_t diff = luma ? coeff::ReadDcDifferentialFast(bc, p.dcLumaDifferentials, p.dcLumaSizes, 9)
+                                : coeff::ReadDcDifferentialFast(bc, p.dcChromaDifferentials, p.dcChromaSizes, 10);
       // Predictors wrap like the 32-bit registers they model.
       const uint32_t pred = static_cast<uint32_t>(ctx->dcDctPred[c]) + static_cast<uint32_t>(diff);
       ctx->dcDctPred[c] = static_cast<int32_t>(pred);
