@@ -295,11 +295,10 @@ ORV_HEADER_INLINE void ParseHeaderWith(BitReader* reader, SliceContext* context,
 
   if (pattern) {
     Ensure(reader, kPatternBits);
-    int length;
-    const int cbp = DecodeVlcEntries<VlcLengthForm::kCodeBits>(CodedBlockPatternVlc.entries,
-                                                               kCodedBlockPatternFirstWidth, Peek(reader, 32), &length);
-    if (cbp == kVlcInvalid) [[unlikely]] BadCode(reader);
-    Take(reader, length);
+    const int16_t e = CodedBlockPatternWindowTable[Peek(reader, kCodedBlockPatternWindowBits)];
+    if (e == 0) [[unlikely]] BadCode(reader);  // every valid code has an entry
+    Take(reader, e & 15);
+    const int cbp = e >> 4;
     const int extraBits = syntax.cbpExtraBits;
     const uint32_t extra = Take(reader, extraBits);
     mb->codedBlockMask = (uint32_t(cbp) << 26) | (extra << (26 - extraBits));
