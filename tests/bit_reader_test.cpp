@@ -466,21 +466,23 @@ TEST(MotionCodes, EveryCodeAtEveryPositionAndTheBadCode) {
 }
 
 // The one-lookup window tables (motion_code, coded_block_pattern) against
-// the code lists for every window: the value and length of the one code the
-// window starts with, and no entry where it starts none.
-TEST(WindowTables, MatchTheCodeLists) {
+// the code lists and the two-level tables for every window: the value and
+// length of the one code the window starts with, and no entry where it
+// starts none (where the two-level lookup finds no code either).
+TEST(WindowTables, MatchTheCodeListsAndTheTwoLevelTables) {
   struct Case {
     const char* name;
     const int16_t* windows;
     int bits;
     const orv::vlclist::Code* codes;
     size_t count;
+    const orv::VlcDecodeTable* table;
   };
   const Case cases[] = {
       {"motion_code", orv::MotionCodeWindowTable.data(), orv::kMotionCodeWindowBits, orv::vlclist::kMotionCode,
-       std::size(orv::vlclist::kMotionCode)},
+       std::size(orv::vlclist::kMotionCode), &orv::MotionCodeVlc},
       {"coded_block_pattern", orv::CodedBlockPatternWindowTable.data(), orv::kCodedBlockPatternWindowBits,
-       orv::vlclist::kCodedBlockPattern, std::size(orv::vlclist::kCodedBlockPattern)},
+       orv::vlclist::kCodedBlockPattern, std::size(orv::vlclist::kCodedBlockPattern), &orv::CodedBlockPatternVlc},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -496,11 +498,17 @@ TEST(WindowTables, MatchTheCodeLists) {
         }
       }
       ASSERT_LE(matches, 1) << w;
+      int twoLevelLength = 0;
+      const int twoLevel = orv::DecodeVlcEntries<orv::VlcLengthForm::kCodeBits>(
+          c.table->entries, c.table->width, w << (32 - c.bits), &twoLevelLength);
       const int16_t e = c.windows[w];
       if (matches == 0) {
+        EXPECT_EQ(twoLevel, orv::kVlcInvalid) << w;
         EXPECT_EQ(e, 0) << w;
         ++invalid;
       } else {
+        EXPECT_EQ(twoLevel, value) << w;
+        EXPECT_EQ(twoLevelLength, length) << w;
         ASSERT_NE(e, 0) << w;
         EXPECT_EQ(e >> 4, value) << w;
         EXPECT_EQ(e & 15, length) << w;
