@@ -34,24 +34,23 @@
 
 #include "engine/slice_context.h"
 
-// The prediction roles, in the order of the handlers' call table
-// (recon/predict_family.h McCalls): X(Role, One | List, args...).
-#define ORV_MC_PREDICTION_ROLES(X, ...)        \
-  X(FieldFwd, One, __VA_ARGS__)                \
-  X(FieldBwd, One, __VA_ARGS__)                \
-  X(FieldFromCurrentFrame, One, __VA_ARGS__)   \
-  X(FieldBidir, List, __VA_ARGS__)             \
-  X(Field16x8Fwd, List, __VA_ARGS__)           \
-  X(Field16x8Bwd, List, __VA_ARGS__)           \
-  X(Field16x8Bidir, List, __VA_ARGS__)         \
-  X(FieldDualPrime, List, __VA_ARGS__)         \
-  X(FrameFwd, One, __VA_ARGS__)                \
-  X(FrameBwd, One, __VA_ARGS__)                \
-  X(FrameBidir, List, __VA_ARGS__)             \
-  X(FrameFieldFwd, List, __VA_ARGS__)          \
-  X(FrameFieldBwd, List, __VA_ARGS__)          \
-  X(FrameFieldBidir, List, __VA_ARGS__)        \
-  X(FrameDualPrime, List, __VA_ARGS__)
+// The prediction roles, frame pictures first: X(Role, One | List, args...).
+#define ORV_MC_PREDICTION_ROLES(X, ...)      \
+  X(FrameFwd, One, __VA_ARGS__)              \
+  X(FrameBwd, One, __VA_ARGS__)              \
+  X(FrameBidir, List, __VA_ARGS__)           \
+  X(FrameFieldFwd, List, __VA_ARGS__)        \
+  X(FrameFieldBwd, List, __VA_ARGS__)        \
+  X(FrameFieldBidir, List, __VA_ARGS__)      \
+  X(FrameDualPrime, List, __VA_ARGS__)       \
+  X(FieldFwd, One, __VA_ARGS__)              \
+  X(FieldFromCurrentFrame, One, __VA_ARGS__) \
+  X(FieldBwd, One, __VA_ARGS__)              \
+  X(FieldBidir, List, __VA_ARGS__)           \
+  X(Field16x8Fwd, List, __VA_ARGS__)         \
+  X(Field16x8Bwd, List, __VA_ARGS__)         \
+  X(Field16x8Bidir, List, __VA_ARGS__)       \
+  X(FieldDualPrime, List, __VA_ARGS__)
 
 // The reference-offset argument of a One or List role.
 #define ORV_MC_OFFSETS_One int32_t
@@ -86,6 +85,6 @@
 
 #define ORV_MC_DEFINE_ENTRY_POINTS(Component, Suffix, Copies, S, Skipped)                           \
   ORV_MC_PREDICTION_ROLES(ORV_MC_DEFINE_PREDICTION, Component, Suffix, S)                           \
-  ORV_MC_DEFINE_COPIES_##Copies(Component, Suffix, Skipped)                                         \
+  void AddZeroMv##Component##Frame_##Suffix(SliceContext* c, int32_t d) { Skipped::AddZeroMvFrame(c, d); } \
   void AddZeroMv##Component##Field_##Suffix(SliceContext* c, int32_t d) { Skipped::AddZeroMvField(c, d); } \
-  void AddZeroMv##Component##Frame_##Suffix(SliceContext* c, int32_t d) { Skipped::AddZeroMvFrame(c, d); }
+  ORV_MC_DEFINE_COPIES_##Copies(Component, Suffix, Skipped)
