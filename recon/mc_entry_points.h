@@ -35,6 +35,10 @@
 #include "engine/slice_context.h"
 
 // The prediction roles, frame pictures first: X(Role, One | List, args...).
+// A file's definitions follow this order, then the zero-vector calls, then
+// the copies. Keep it: it is the order the half scale's chroma file was
+// written in, and gcc lays out its 4:4:4 bidirectional bodies differently
+// (same calls, other registers) in another order.
 #define ORV_MC_PREDICTION_ROLES(X, ...)      \
   X(FrameFwd, One, __VA_ARGS__)              \
   X(FrameBwd, One, __VA_ARGS__)              \
@@ -58,33 +62,33 @@
 
 // --- Declarations ----------------------------------------------------------------
 
-#define ORV_MC_DECLARE_PREDICTION(Role, Kind, Component, Suffix)                                                  \
-  void Predict##Component##Role##_##Suffix(SliceContext* context, ORV_MC_OFFSETS_##Kind referenceOffset,         \
+#define ORV_MC_DECLARE_PREDICTION(Role, Kind, Component, Suffix)                                         \
+  void Predict##Component##Role##_##Suffix(SliceContext* context, ORV_MC_OFFSETS_##Kind referenceOffset, \
                                            int32_t destinationOffset, const int32_t* fine);
-#define ORV_MC_DECLARE_COPIES_Own(Component, Suffix)                                  \
+#define ORV_MC_DECLARE_COPIES_Own(Component, Suffix)                                             \
   void CopySkipped##Component##Field_##Suffix(SliceContext* context, int32_t destinationOffset); \
   void CopySkipped##Component##Frame_##Suffix(SliceContext* context, int32_t destinationOffset);
 #define ORV_MC_DECLARE_COPIES_Shared(Component, Suffix)
 
-#define ORV_MC_DECLARE_ENTRY_POINTS(Component, Suffix, Copies)                                     \
-  ORV_MC_PREDICTION_ROLES(ORV_MC_DECLARE_PREDICTION, Component, Suffix)                            \
-  ORV_MC_DECLARE_COPIES_##Copies(Component, Suffix)                                                \
+#define ORV_MC_DECLARE_ENTRY_POINTS(Component, Suffix, Copies)                                 \
+  ORV_MC_PREDICTION_ROLES(ORV_MC_DECLARE_PREDICTION, Component, Suffix)                        \
+  void AddZeroMv##Component##Frame_##Suffix(SliceContext* context, int32_t destinationOffset); \
   void AddZeroMv##Component##Field_##Suffix(SliceContext* context, int32_t destinationOffset); \
-  void AddZeroMv##Component##Frame_##Suffix(SliceContext* context, int32_t destinationOffset);
+  ORV_MC_DECLARE_COPIES_##Copies(Component, Suffix)
 
 // --- Definitions -----------------------------------------------------------------
 
-#define ORV_MC_DEFINE_PREDICTION(Role, Kind, Component, Suffix, S)                                              \
+#define ORV_MC_DEFINE_PREDICTION(Role, Kind, Component, Suffix, S)                                                  \
   void Predict##Component##Role##_##Suffix(SliceContext* c, ORV_MC_OFFSETS_##Kind o, int32_t d, const int32_t* f) { \
-    ::orv::mcfamily::Role<S>(c, o, d, f);                                                                      \
+    ::orv::mcfamily::Role<S>(c, o, d, f);                                                                           \
   }
-#define ORV_MC_DEFINE_COPIES_Own(Component, Suffix, Skipped)                                         \
+#define ORV_MC_DEFINE_COPIES_Own(Component, Suffix, Skipped)                                                   \
   void CopySkipped##Component##Field_##Suffix(SliceContext* c, int32_t d) { Skipped::CopySkippedField(c, d); } \
   void CopySkipped##Component##Frame_##Suffix(SliceContext* c, int32_t d) { Skipped::CopySkippedFrame(c, d); }
 #define ORV_MC_DEFINE_COPIES_Shared(Component, Suffix, Skipped)
 
-#define ORV_MC_DEFINE_ENTRY_POINTS(Component, Suffix, Copies, S, Skipped)                           \
-  ORV_MC_PREDICTION_ROLES(ORV_MC_DEFINE_PREDICTION, Component, Suffix, S)                           \
+#define ORV_MC_DEFINE_ENTRY_POINTS(Component, Suffix, Copies, S, Skipped)                                  \
+  ORV_MC_PREDICTION_ROLES(ORV_MC_DEFINE_PREDICTION, Component, Suffix, S)                                  \
   void AddZeroMv##Component##Frame_##Suffix(SliceContext* c, int32_t d) { Skipped::AddZeroMvFrame(c, d); } \
   void AddZeroMv##Component##Field_##Suffix(SliceContext* c, int32_t d) { Skipped::AddZeroMvField(c, d); } \
   ORV_MC_DEFINE_COPIES_##Copies(Component, Suffix, Skipped)
