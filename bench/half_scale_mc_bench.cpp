@@ -128,7 +128,7 @@ void BM_MacroblockBidir420(benchmark::State& state) {
       for (int s = 0; s < 2; ++s)
         for (int t = 0; t < 2; ++t) ctx->pmv[r][s][t] = ((step + 3 * r + 5 * s + 7 * t) & 63) - 32;
     ++step;
-    if (!direct || !orv::halfdirect::PredictFrameDirect<orv::family::kBidir>(ctx.get()))
+    if (!direct || !orv::halfdirect::PredictFrameDirect<1, orv::family::kBidir>(ctx.get()))
       orv::family::PredictBFrame<orv::family::kHalfScaleCalls, 1, orv::family::kBidir>(ctx.get());
     benchmark::ClobberMemory();
   }

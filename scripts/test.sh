@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds a Release tree and an ASan+UBSan tree with
-# the default compiler (gcc) and a Release tree with clang, and runs every test in
-# each, and a ThreadSanitizer tree that runs the threaded tests (workers, thread
-# counts, damaged input).
+# the default compiler (gcc) and a Release tree with clang (with the kernel
+# benchmarks, so that they keep building), and runs every test in each, and a
+# ThreadSanitizer tree that runs the threaded tests (workers, thread counts,
+# damaged input).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -10,7 +11,7 @@ bash scripts/install-deps.sh
 mkdir -p build
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=ON
 bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON -DORV_BUILD_TESTS=ON
-bash scripts/build.sh build/clang -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=ON \
+bash scripts/build.sh build/clang -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=ON -DORV_BUILD_BENCH=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
