@@ -11,6 +11,7 @@
 #include "recon/block_count.h"
 #include "recon/clear_residual.h"
 #include "recon/half/idct_half.h"
+#include "recon/reduced_put_blocks.h"
 
 namespace orv {
 namespace {
@@ -53,6 +54,23 @@ void ReconstructIntraMb_Half(SliceContext* c) {
     return;
 
   const int n = BlockCount(s);
+  if (!callback) {
+    const int64_t lumaStride = f.luma.stride, chromaStride = f.chroma.stride;
+    const bool lumaFieldRows = fieldPicture || mb.dctType == 1;
+    const bool chromaFieldRows = fieldPicture || (mb.dctType == 1 && format != 1);
+    // Field pictures: one field's lines, the lower blocks 8 of them down;
+    // field rows of a frame picture: the lower blocks start one line down.
+    const ReducedIntraPlane luma{f.luma.data + (4 * lumaY + firstRow) * lumaStride + 4 * lumaX,
+                                 (fieldPicture ? 8 : lumaFieldRows ? 1 : 4) * lumaStride,
+                                 static_cast<int32_t>(lumaFieldRows ? 2 * lumaStride : lumaStride), lumaFieldRows};
+    const ReducedIntraPlane chroma{f.chroma.data + (chromaBase + firstRow) * chromaStride + chromaColumn,
+                                   (fieldPicture ? 8 : chromaFieldRows ? 1 : 4) * chromaStride,
+                                   static_cast<int32_t>(chromaFieldRows ? 2 * chromaStride : chromaStride),
+                                   chromaFieldRows};
+    PutReducedIntraBlocks<4>(*ProcessorHalfIdctKernels, mb.coefficients, c->dcOnlyMask, mb.lowFrequencyMask, n,
+                             luma, chroma);
+    return;
+  }
   for (int k = 0; k < n; ++k) {
     const bool chroma = k >= 4;
     const VideoPlane& plane = chroma ? f.chroma : f.luma;
@@ -81,17 +99,7 @@ void ReconstructIntraMb_Half(SliceContext* c) {
     }
     uint8_t* destination = plane.data + row * stride + column;
     const int32_t p = static_cast<int32_t>(pitch);
-    if (callback) {
-      IdctPrescalePut_Half(c->callbackEvent.blockCoefficients[k], destination, p, fieldRows, chroma);
-    } else {
-      const HalfIdctKernels& kernels = *ProcessorHalfIdctKernels;
-      if (BlockFlag(c->dcOnlyMask, k)) {
-        kernels.putDc[chroma ? 1 : 0](mb.coefficients[k], destination, p);
-      } else {
-        const int index = (BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0) + (chroma ? 4 : 0);
-        kernels.put[index](mb.coefficients[k], destination, p);
-      }
-    }
+    IdctPrescalePut_Half(c->callbackEvent.blockCoefficients[k], destination, p, fieldRows, chroma);
   }
 }
 

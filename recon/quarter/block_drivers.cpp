@@ -10,6 +10,7 @@
 #include "recon/block_count.h"
 #include "recon/clear_residual.h"
 #include "recon/quarter/quarter_idct.h"
+#include "recon/reduced_put_blocks.h"
 
 namespace orv {
 namespace {
@@ -50,6 +51,21 @@ void ReconstructIntraMb_Quarter(SliceContext* c) {
     return;
 
   const int n = BlockCount(s);
+  if (!callback) {
+    const bool lumaFieldRows = field || fieldDct;
+    const bool chromaFieldRows = field || (fieldDct && chromaFormat != 1);
+    // Field pictures: one field's lines, the lower blocks 4 of them down;
+    // field rows of a frame picture: the lower blocks start one line down.
+    const ReducedIntraPlane luma{f.luma.data + (2 * lumaY + parity) * ls + 2 * lumaX,
+                                 (field ? 4 : lumaFieldRows ? 1 : 2) * ls,
+                                 static_cast<int>(lumaFieldRows ? 2 * ls : ls), lumaFieldRows};
+    const ReducedIntraPlane chroma{f.chroma.data + (cy + parity) * cs + cx,
+                                   (field ? 4 : chromaFieldRows ? 1 : 2) * cs,
+                                   static_cast<int>(chromaFieldRows ? 2 * cs : cs), chromaFieldRows};
+    PutReducedIntraBlocks<2>(*ProcessorQuarterIdctKernels, mb.coefficients, c->dcOnlyMask, mb.lowFrequencyMask, n,
+                             luma, chroma);
+    return;
+  }
   for (int k = 0; k < n; ++k) {
     const bool chroma = k >= 4;
     const int j = k - 4;
@@ -70,17 +86,7 @@ void ReconstructIntraMb_Quarter(SliceContext* c) {
     }
     uint8_t* dst = (chroma ? f.chroma.data : f.luma.data) + row * stride + x;
     const int p = static_cast<int>(pitch);
-    if (callback) {
-      QuarterIntraKernelsTrue[(fieldRows ? 1 : 0) + (chroma ? 2 : 0)](c->callbackEvent.blockCoefficients[k], dst, p);
-    } else {
-      const QuarterIdctKernels& kernels = *ProcessorQuarterIdctKernels;
-      if (BlockFlag(c->dcOnlyMask, k)) {
-        kernels.putDc[chroma ? 1 : 0](mb.coefficients[k], dst, p);
-      } else {
-        const int low = BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0;
-        kernels.put[low + (fieldRows ? 2 : 0) + (chroma ? 4 : 0)](mb.coefficients[k], dst, p);
-      }
-    }
+    QuarterIntraKernelsTrue[(fieldRows ? 1 : 0) + (chroma ? 2 : 0)](c->callbackEvent.blockCoefficients[k], dst, p);
   }
 }
 
