@@ -12,6 +12,7 @@
 #include "recon/clear_residual.h"
 #include "recon/half/idct_half.h"
 #include "recon/reduced_put_blocks.h"
+#include "recon/reduced_residual_blocks.h"
 
 namespace orv {
 namespace {
@@ -132,27 +133,22 @@ void ComputeInterResidual_Half(SliceContext* c) {
   // the coded blocks visited, their places inside the areas by construction.
   if (OrderRowTiles(s, n)) {
     ClearResidualSlots<16>(reduced, n);
-    uint32_t left = coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
-    do {
-      const int k = __builtin_clz(left);
-      left &= ~(0x80000000u >> k);
+    const uint32_t left = coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
+    if (!callback) {
+      ReducedResidualCodedBlocks<16, 4>(kernels, area, reduced, order, left, dcOnly, low, fieldPicture, frameDct,
+                                        frameDct && chromaInterleaves);
+      return;
+    }
+    for (uint32_t rest = left; rest != 0;) {
+      const int k = __builtin_clz(rest);
+      rest &= ~(0x80000000u >> k);
       const uint8_t t = order[k];
       const bool interleave = frameDct && (k < 4 || chromaInterleaves);
-      const bool fieldRows = fieldPicture || interleave;
       const unsigned slot = static_cast<unsigned>(BlockOrderSlot(t));
       const unsigned odd = static_cast<unsigned>(BlockOrderOdd(t));
-      int16_t* residual = reduced + (16u * slot + 4u * odd);
-      if (callback) {
-        IdctPrescaleResidual_Half(c->callbackEvent.blockCoefficients[k], residual, interleave ? 8 : 4, fieldRows);
-        continue;
-      }
-      const uintptr_t block = IdctBlockAddress(area + (64u * slot + 8u * odd), interleave);
-      if (BlockFlag(dcOnly, k)) {
-        kernels.residualDc(block, residual);
-      } else {
-        kernels.residual[(BlockFlag(low, k) ? 1 : 0) + (fieldRows ? 2 : 0)](block, residual);
-      }
-    } while (left != 0);
+      IdctPrescaleResidual_Half(c->callbackEvent.blockCoefficients[k], reduced + (16u * slot + 4u * odd),
+                                interleave ? 8 : 4, fieldPicture || interleave);
+    }
     return;
   }
 

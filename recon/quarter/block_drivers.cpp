@@ -11,6 +11,7 @@
 #include "recon/clear_residual.h"
 #include "recon/quarter/quarter_idct.h"
 #include "recon/reduced_put_blocks.h"
+#include "recon/reduced_residual_blocks.h"
 
 namespace orv {
 namespace {
@@ -113,30 +114,23 @@ void ComputeInterResidual_Quarter(SliceContext* c) {
   // the coded blocks visited, their places inside the areas by construction.
   if (OrderRowTiles(s, n)) {
     ClearResidualSlots<4>(c->reducedResidual, n);
-    const QuarterIdctKernels& kernels = *ProcessorQuarterIdctKernels;
-    const uint32_t dcOnly = c->dcOnlyMask, low = mb.lowFrequencyMask;
-    uint32_t left = mb.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
-    do {
-      const int k = __builtin_clz(left);
-      left &= ~(0x80000000u >> k);
+    const uint32_t left = mb.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
+    // Chroma of 4:2:0 (6 blocks) is always frame-coded.
+    if (!callback) {
+      ReducedResidualCodedBlocks<4, 2>(*ProcessorQuarterIdctKernels, area, c->reducedResidual, order, left,
+                                       c->dcOnlyMask, mb.lowFrequencyMask, field, fieldDct, fieldDct && n > 6);
+      return;
+    }
+    for (uint32_t rest = left; rest != 0;) {
+      const int k = __builtin_clz(rest);
+      rest &= ~(0x80000000u >> k);
       const uint8_t t = order[k];
-      // Chroma of 4:2:0 (6 blocks) is always frame-coded.
       const bool interleave = fieldDct && (k < 4 || n > 6);
-      const bool fieldRows = field || interleave;
       const unsigned slot = static_cast<unsigned>(BlockOrderSlot(t));
       const unsigned odd = static_cast<unsigned>(BlockOrderOdd(t));
-      int16_t* residual = c->reducedResidual + (4u * slot + 2u * odd);
-      if (callback) {
-        IdctResidualTrue_Quarter(c->callbackEvent.blockCoefficients[k], fieldRows, residual, interleave ? 4 : 2);
-        continue;
-      }
-      const uintptr_t address = reinterpret_cast<uintptr_t>(area + (64u * slot + 8u * odd)) | (interleave ? 1u : 0u);
-      if (BlockFlag(dcOnly, k)) {
-        kernels.residualDc(address, residual);
-      } else {
-        kernels.residual[(BlockFlag(low, k) ? 1 : 0) + (fieldRows ? 2 : 0)](address, residual);
-      }
-    } while (left != 0);
+      IdctResidualTrue_Quarter(c->callbackEvent.blockCoefficients[k], field || interleave,
+                               c->reducedResidual + (4u * slot + 2u * odd), interleave ? 4 : 2);
+    }
     return;
   }
 
