@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "block/block_order.h"
+#include "block/idct_flow.h"
 #include "block/idct_functions.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
@@ -27,6 +28,9 @@ bool AreaInside(const VideoPlane& plane, int64_t row, int64_t column, int rows, 
   const int64_t last = row + int64_t{rows - 1} * rowStep;
   return last * stride + column + width <= plane.size;
 }
+
+// The clamped sample of a DC-only block, as the putDc kernels store it.
+uint8_t HalfDcSample(const int16_t* coefficients) { return IdctClamp255(IdctDcOnlyValue(coefficients)); }
 
 }  // namespace
 
@@ -68,8 +72,8 @@ void ReconstructIntraMb_Half(SliceContext* c) {
                                    (fieldPicture ? 8 : chromaFieldRows ? 1 : 4) * chromaStride,
                                    static_cast<int32_t>(chromaFieldRows ? 2 * chromaStride : chromaStride),
                                    chromaFieldRows};
-    PutReducedIntraBlocks<4>(*ProcessorHalfIdctKernels, mb.coefficients, c->dcOnlyMask, mb.lowFrequencyMask, n,
-                             luma, chroma);
+    PutReducedIntraBlocks<4, HalfDcSample>(*ProcessorHalfIdctKernels, mb.coefficients, c->dcOnlyMask,
+                                           mb.lowFrequencyMask, n, luma, chroma);
     return;
   }
   for (int k = 0; k < n; ++k) {

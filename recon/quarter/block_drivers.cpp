@@ -9,6 +9,7 @@
 #include "engine/video_stream.h"
 #include "recon/block_count.h"
 #include "recon/clear_residual.h"
+#include "recon/quarter/quarter_dc_value.h"
 #include "recon/quarter/quarter_idct.h"
 #include "recon/reduced_put_blocks.h"
 #include "recon/reduced_residual_blocks.h"
@@ -25,6 +26,9 @@ bool AreaInside(const VideoPlane& p, int64_t row, int rows, int64_t column, int 
   if (row > p.size) return false;
   return (row + rows) * int64_t{p.stride} <= p.size && column + bytes <= p.stride;
 }
+
+// The clamped sample of a DC-only block, as the putDc kernels store it.
+uint8_t QuarterDcSample(const int16_t* coefficients) { return IdctClamp255(QuarterDcValue(coefficients)); }
 
 }  // namespace
 
@@ -63,8 +67,8 @@ void ReconstructIntraMb_Quarter(SliceContext* c) {
     const ReducedIntraPlane chroma{f.chroma.data + (cy + parity) * cs + cx,
                                    (field ? 4 : chromaFieldRows ? 1 : 2) * cs,
                                    static_cast<int>(chromaFieldRows ? 2 * cs : cs), chromaFieldRows};
-    PutReducedIntraBlocks<2>(*ProcessorQuarterIdctKernels, mb.coefficients, c->dcOnlyMask, mb.lowFrequencyMask, n,
-                             luma, chroma);
+    PutReducedIntraBlocks<2, QuarterDcSample>(*ProcessorQuarterIdctKernels, mb.coefficients, c->dcOnlyMask,
+                                              mb.lowFrequencyMask, n, luma, chroma);
     return;
   }
   for (int k = 0; k < n; ++k) {
