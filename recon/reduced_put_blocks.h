@@ -2,11 +2,11 @@
 // through a scale's kernel table, for the prescaled coefficients the parser
 // leaves in the macroblock record.
 //
-// Everything a block needs is settled once per macroblock: the three kernels
-// of each plane (full, low-frequency, DC-only) for its line pairing, the
-// block places and the masks, all held in locals, so that the indirect calls
+// Everything a block needs is settled once per macroblock: the kernels of
+// each plane (full, low-frequency, DC-only) for its line pairing, the block
+// places and the masks, all held in locals, so that the indirect calls
 // between the blocks leave nothing to reload from the context. Each block
-// then only takes its kind from the parser's masks and makes one call.
+// then only takes its kind from the parser's masks and makes at most one call.
 #pragma once
 
 #include <cstdint>

@@ -434,6 +434,8 @@ TEST(HalfHooks, InterResidualTakesTheLayoutMotionCompensationReads) {
         const uint32_t coded = static_cast<uint32_t>(rng()) & (0xFFF00000u << (12 - n));
         mb.codedBlockMask = coded;
         mb.lowFrequencyMask = static_cast<uint32_t>(rng()) & 0xFFF00000u;
+        // Blocks of a DC alone may come marked DC-only, or not.
+        h.ctx->dcOnlyMask = static_cast<uint32_t>(rng()) & 0xFFF00000u;
         const bool frameDct = l.structure == 3 && l.fieldDct;
         const uint8_t* order = orv::BlockOrderRow(l.structure, format) + (frameDct ? n : 0);
         std::memset(mb.coefficients, 0, sizeof(mb.coefficients));

@@ -319,11 +319,13 @@ TEST(QuarterBlockDrivers, InterResidualPlacesBlocksInReducedRowOrder) {
   };
   // The stream's own order row (the blocks' places tile the slots), and the
   // same row elsewhere in memory, which the driver takes through its general
-  // block loop.
+  // block loop; the block through the full kernels and marked DC-only.
   for (int copy = 0; copy < 2; ++copy)
+  for (const uint32_t dcOnly : {0u, 0xFFF00000u})
   for (const Case& c : cases) {
     World w(16, 16, c.chromaFormat);
     w.SetPicture(c.structure, 2, false);
+    w.ctx->dcOnlyMask = dcOnly;
     uint8_t rowCopy[orv::kBlockOrderRowLength];
     std::memcpy(rowCopy, orv::BlockOrderRow(c.structure, c.chromaFormat), sizeof rowCopy);
     w.stream->blockOrderTable = copy ? rowCopy : orv::BlockOrderRow(c.structure, c.chromaFormat);

@@ -29,7 +29,9 @@ bool AreaInside(const VideoPlane& plane, int64_t row, int64_t column, int rows, 
   return last * stride + column + width <= plane.size;
 }
 
-// The clamped sample of a DC-only block, as the putDc kernels store it.
+// The value of a DC-only block, and its clamped sample, as the DC kernels
+// store them.
+int32_t HalfDcValue(const int16_t* coefficients) { return IdctDcOnlyValue(coefficients); }
 uint8_t HalfDcSample(const int16_t* coefficients) { return IdctClamp255(IdctDcOnlyValue(coefficients)); }
 
 }  // namespace
@@ -139,8 +141,8 @@ void ComputeInterResidual_Half(SliceContext* c) {
     ClearResidualSlots<16>(reduced, n);
     const uint32_t left = coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
     if (!callback) {
-      ReducedResidualCodedBlocks<16, 4>(kernels, area, reduced, order, left, dcOnly, low, fieldPicture, frameDct,
-                                        frameDct && chromaInterleaves);
+      ReducedResidualCodedBlocks<16, 4, 4, HalfDcValue>(kernels, area, reduced, order, left, dcOnly, low,
+                                                        fieldPicture, frameDct, frameDct && chromaInterleaves);
       return;
     }
     for (uint32_t rest = left; rest != 0;) {

@@ -27,7 +27,9 @@ bool AreaInside(const VideoPlane& p, int64_t row, int rows, int64_t column, int 
   return (row + rows) * int64_t{p.stride} <= p.size && column + bytes <= p.stride;
 }
 
-// The clamped sample of a DC-only block, as the putDc kernels store it.
+// The value of a DC-only block, and its clamped sample, as the DC kernels
+// store them.
+int32_t QuarterDcValueOf(const int16_t* coefficients) { return QuarterDcValue(coefficients); }
 uint8_t QuarterDcSample(const int16_t* coefficients) { return IdctClamp255(QuarterDcValue(coefficients)); }
 
 }  // namespace
@@ -121,8 +123,9 @@ void ComputeInterResidual_Quarter(SliceContext* c) {
     const uint32_t left = mb.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
     // Chroma of 4:2:0 (6 blocks) is always frame-coded.
     if (!callback) {
-      ReducedResidualCodedBlocks<4, 2>(*ProcessorQuarterIdctKernels, area, c->reducedResidual, order, left,
-                                       c->dcOnlyMask, mb.lowFrequencyMask, field, fieldDct, fieldDct && n > 6);
+      ReducedResidualCodedBlocks<4, 2, 2, QuarterDcValueOf>(*ProcessorQuarterIdctKernels, area, c->reducedResidual,
+                                                            order, left, c->dcOnlyMask, mb.lowFrequencyMask, field,
+                                                            fieldDct, fieldDct && n > 6);
       return;
     }
     for (uint32_t rest = left; rest != 0;) {
