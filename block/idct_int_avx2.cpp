@@ -17,6 +17,7 @@
 
 #include "block/idct_flow.h"
 #include "block/idct_int_vector.h"
+#include "block/idct_memory_constants.h"
 #include "block/idct_sse2.h"
 
 namespace orv {
@@ -25,29 +26,6 @@ namespace {
 
 typedef uint32_t V8u __attribute__((vector_size(32)));
 typedef int32_t V8i __attribute__((vector_size(32)));
-
-// Multipliers and rounding biases read from the constant table rather than
-// built in registers on every call (see idct_int_constants.h).
-struct MemoryConstants {
-  template <class V>
-  static ORV_IDCT_INLINE V Load(int slot) {
-    V v;
-    std::memcpy(&v, IdctIntConstants[slot].lane, sizeof v);
-    return v;
-  }
-  template <int32_t k, class V>
-  static ORV_IDCT_INLINE V Mul(V x) {
-    constexpr int slot = IdctMultiplierSlot(k);
-    static_assert(slot >= 0);
-    return x * Load<V>(slot);
-  }
-  template <int s, class V>
-  static ORV_IDCT_INLINE V Bias() {
-    constexpr int slot = IdctBiasSlot(s);
-    static_assert(slot >= 0);
-    return Load<V>(slot);
-  }
-};
 
 // 8 x 8 transpose of 32-bit lanes: y[i] lane j goes to z[j] lane i.
 ORV_IDCT_INLINE void Transpose8x8Epi32(const __m256i (&y)[8], __m256i (&z)[8]) {

@@ -328,8 +328,12 @@ TEST(HalfHooks, IntraBlocksLandWhereTheReducedPictureHasThem) {
   const Layout layouts[] = {{3, false}, {3, true}, {1, false}, {2, false}};
   for (int format = 1; format <= 3; ++format) {
     for (const Layout& l : layouts) {
-      for (int callback = 0; callback < 2; ++callback) {
+      // Every block's DC alone, through the low-frequency kernels or as a
+      // DC-only block (every block, none, and Cb/Cr pairs split or whole).
+      for (int callback = 0; callback < 2; ++callback)
+      for (const uint32_t dcOnly : {0u, 0xFFF00000u, 0xAAA00000u, 0x33300000u}) {
         Hook h(format, l.structure);
+        h.ctx->dcOnlyMask = dcOnly;
         const int column = 2, row = 1;
         h.Position(column, row);
         h.ctx->macroblock.dctType = l.fieldDct ? 1 : 0;
@@ -352,9 +356,10 @@ TEST(HalfHooks, IntraBlocksLandWhereTheReducedPictureHasThem) {
             }
         orv::ReconstructIntraMb_Half(h.ctx.get());
         EXPECT_EQ(h.luma, lumaWant) << "format " << format << " structure " << l.structure << " field DCT "
-                                    << l.fieldDct << " callback " << callback;
+                                    << l.fieldDct << " callback " << callback << " DC-only " << std::hex << dcOnly;
         EXPECT_EQ(h.chroma, chromaWant) << "format " << format << " structure " << l.structure << " field DCT "
-                                        << l.fieldDct << " callback " << callback;
+                                        << l.fieldDct << " callback " << callback << " DC-only " << std::hex
+                                        << dcOnly;
       }
     }
   }
@@ -429,6 +434,8 @@ TEST(HalfHooks, InterResidualTakesTheLayoutMotionCompensationReads) {
         const uint32_t coded = static_cast<uint32_t>(rng()) & (0xFFF00000u << (12 - n));
         mb.codedBlockMask = coded;
         mb.lowFrequencyMask = static_cast<uint32_t>(rng()) & 0xFFF00000u;
+        // Blocks of a DC alone may come marked DC-only, or not.
+        h.ctx->dcOnlyMask = static_cast<uint32_t>(rng()) & 0xFFF00000u;
         const bool frameDct = l.structure == 3 && l.fieldDct;
         const uint8_t* order = orv::BlockOrderRow(l.structure, format) + (frameDct ? n : 0);
         std::memset(mb.coefficients, 0, sizeof(mb.coefficients));

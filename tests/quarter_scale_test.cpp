@@ -260,9 +260,13 @@ TEST(QuarterBlockDrivers, IntraBlocksLandWhereTheFieldStructureSays) {
       {3, 0, 3, 2, 2, 8, {4, 5}, 12, true},   // 4:4:4 right-hand Cb block
       {2, 0, 3, 0, 4, 7, {13, 15}, 1, true},  // 4:4:4 bottom field, Cr lower-left
   };
+  // Through the full kernels or as DC-only blocks (every block, and Cb/Cr
+  // pairs split or whole).
+  for (const uint32_t dcOnly : {0u, 0xFFF00000u, 0xAAA00000u, 0x33300000u})
   for (const Case& c : cases) {
     World w(16, 16, c.chromaFormat);
     w.SetPicture(c.structure, 1, false);
+    w.ctx->dcOnlyMask = dcOnly;
     std::fill(w.cur.luma.begin(), w.cur.luma.end(), 0);
     std::fill(w.cur.chroma.begin(), w.cur.chroma.end(), 0);
     MacroblockRecord& mb = w.ctx->macroblock;
@@ -278,8 +282,9 @@ TEST(QuarterBlockDrivers, IntraBlocksLandWhereTheFieldStructureSays) {
     int hits = 0;
     for (size_t i = 0; i < plane.size(); ++i) hits += plane[i] == want;
     for (int r : c.rows)
-      for (int x = 0; x < 2; ++x) EXPECT_EQ(plane[r * stride + c.column + step * x], want) << "block " << c.block;
-    EXPECT_EQ(hits, 4) << "block " << c.block << " writes only its own four samples";
+      for (int x = 0; x < 2; ++x)
+        EXPECT_EQ(plane[r * stride + c.column + step * x], want) << "block " << c.block << " DC-only " << dcOnly;
+    EXPECT_EQ(hits, 4) << "block " << c.block << " writes only its own four samples, DC-only " << dcOnly;
   }
 }
 
@@ -314,11 +319,13 @@ TEST(QuarterBlockDrivers, InterResidualPlacesBlocksInReducedRowOrder) {
   };
   // The stream's own order row (the blocks' places tile the slots), and the
   // same row elsewhere in memory, which the driver takes through its general
-  // block loop.
+  // block loop; the block through the full kernels and marked DC-only.
   for (int copy = 0; copy < 2; ++copy)
+  for (const uint32_t dcOnly : {0u, 0xFFF00000u})
   for (const Case& c : cases) {
     World w(16, 16, c.chromaFormat);
     w.SetPicture(c.structure, 2, false);
+    w.ctx->dcOnlyMask = dcOnly;
     uint8_t rowCopy[orv::kBlockOrderRowLength];
     std::memcpy(rowCopy, orv::BlockOrderRow(c.structure, c.chromaFormat), sizeof rowCopy);
     w.stream->blockOrderTable = copy ? rowCopy : orv::BlockOrderRow(c.structure, c.chromaFormat);

@@ -5,12 +5,15 @@
 #include <cstring>
 
 #include "block/block_order.h"
+#include "block/idct_flow.h"
 #include "block/idct_functions.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/block_count.h"
 #include "recon/clear_residual.h"
 #include "recon/half/idct_half.h"
+#include "recon/reduced_put_blocks.h"
+#include "recon/reduced_residual_blocks.h"
 
 namespace orv {
 namespace {
@@ -25,6 +28,11 @@ bool AreaInside(const VideoPlane& plane, int64_t row, int64_t column, int rows, 
   const int64_t last = row + int64_t{rows - 1} * rowStep;
   return last * stride + column + width <= plane.size;
 }
+
+// The value of a DC-only block, and its clamped sample, as the DC kernels
+// store them.
+int32_t HalfDcValue(const int16_t* coefficients) { return IdctDcOnlyValue(coefficients); }
+uint8_t HalfDcSample(const int16_t* coefficients) { return IdctClamp255(IdctDcOnlyValue(coefficients)); }
 
 }  // namespace
 
@@ -53,6 +61,23 @@ void ReconstructIntraMb_Half(SliceContext* c) {
     return;
 
   const int n = BlockCount(s);
+  if (!callback) {
+    const int64_t lumaStride = f.luma.stride, chromaStride = f.chroma.stride;
+    const bool lumaFieldRows = fieldPicture || mb.dctType == 1;
+    const bool chromaFieldRows = fieldPicture || (mb.dctType == 1 && format != 1);
+    // Field pictures: one field's lines, the lower blocks 8 of them down;
+    // field rows of a frame picture: the lower blocks start one line down.
+    const ReducedIntraPlane luma{f.luma.data + (4 * lumaY + firstRow) * lumaStride + 4 * lumaX,
+                                 (fieldPicture ? 8 : lumaFieldRows ? 1 : 4) * lumaStride,
+                                 static_cast<int32_t>(lumaFieldRows ? 2 * lumaStride : lumaStride), lumaFieldRows};
+    const ReducedIntraPlane chroma{f.chroma.data + (chromaBase + firstRow) * chromaStride + chromaColumn,
+                                   (fieldPicture ? 8 : chromaFieldRows ? 1 : 4) * chromaStride,
+                                   static_cast<int32_t>(chromaFieldRows ? 2 * chromaStride : chromaStride),
+                                   chromaFieldRows};
+    PutReducedIntraBlocks<4, HalfDcSample>(*ProcessorHalfIdctKernels, mb.coefficients, c->dcOnlyMask,
+                                           mb.lowFrequencyMask, n, luma, chroma);
+    return;
+  }
   for (int k = 0; k < n; ++k) {
     const bool chroma = k >= 4;
     const VideoPlane& plane = chroma ? f.chroma : f.luma;
@@ -81,17 +106,7 @@ void ReconstructIntraMb_Half(SliceContext* c) {
     }
     uint8_t* destination = plane.data + row * stride + column;
     const int32_t p = static_cast<int32_t>(pitch);
-    if (callback) {
-      IdctPrescalePut_Half(c->callbackEvent.blockCoefficients[k], destination, p, fieldRows, chroma);
-    } else {
-      const HalfIdctKernels& kernels = *ProcessorHalfIdctKernels;
-      if (BlockFlag(c->dcOnlyMask, k)) {
-        kernels.putDc[chroma ? 1 : 0](mb.coefficients[k], destination, p);
-      } else {
-        const int index = (BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0) + (fieldRows ? 2 : 0) + (chroma ? 4 : 0);
-        kernels.put[index](mb.coefficients[k], destination, p);
-      }
-    }
+    IdctPrescalePut_Half(c->callbackEvent.blockCoefficients[k], destination, p, fieldRows, chroma);
   }
 }
 
@@ -124,27 +139,22 @@ void ComputeInterResidual_Half(SliceContext* c) {
   // the coded blocks visited, their places inside the areas by construction.
   if (OrderRowTiles(s, n)) {
     ClearResidualSlots<16>(reduced, n);
-    uint32_t left = coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
-    do {
-      const int k = __builtin_clz(left);
-      left &= ~(0x80000000u >> k);
+    const uint32_t left = coded & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
+    if (!callback) {
+      ReducedResidualCodedBlocks<16, 4, 4, HalfDcValue>(kernels, area, reduced, order, left, dcOnly, low,
+                                                        fieldPicture, frameDct, frameDct && chromaInterleaves);
+      return;
+    }
+    for (uint32_t rest = left; rest != 0;) {
+      const int k = __builtin_clz(rest);
+      rest &= ~(0x80000000u >> k);
       const uint8_t t = order[k];
       const bool interleave = frameDct && (k < 4 || chromaInterleaves);
-      const bool fieldRows = fieldPicture || interleave;
       const unsigned slot = static_cast<unsigned>(BlockOrderSlot(t));
       const unsigned odd = static_cast<unsigned>(BlockOrderOdd(t));
-      int16_t* residual = reduced + (16u * slot + 4u * odd);
-      if (callback) {
-        IdctPrescaleResidual_Half(c->callbackEvent.blockCoefficients[k], residual, interleave ? 8 : 4, fieldRows);
-        continue;
-      }
-      const uintptr_t block = IdctBlockAddress(area + (64u * slot + 8u * odd), interleave);
-      if (BlockFlag(dcOnly, k)) {
-        kernels.residualDc(block, residual);
-      } else {
-        kernels.residual[(BlockFlag(low, k) ? 1 : 0) + (fieldRows ? 2 : 0)](block, residual);
-      }
-    } while (left != 0);
+      IdctPrescaleResidual_Half(c->callbackEvent.blockCoefficients[k], reduced + (16u * slot + 4u * odd),
+                                interleave ? 8 : 4, fieldPicture || interleave);
+    }
     return;
   }
 

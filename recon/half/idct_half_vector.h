@@ -123,10 +123,8 @@ int PutChroma(const int16_t* coefficients, uint8_t* destination, int32_t pitch) 
   return 0;
 }
 
-template <class T, bool low, bool fieldRows>
-void Residual(uintptr_t block, int16_t* residual) {
-  const int16_t* in = IdctBlockCoefficients(block);
-  const bool interleaved = IdctBlockInterleaved(block);
+template <class T, bool low, bool fieldRows, bool interleaved>
+ORV_IDCT_INLINE void ResidualRows(const int16_t* in, int16_t* residual) {
   __m128i d[8];
   Transform<T, low, fieldRows>(in, interleaved ? 16 : 8, d);
   __m128i o[4];
@@ -143,6 +141,17 @@ void Residual(uintptr_t block, int16_t* residual) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(residual + stride), _mm_unpackhi_epi64(rows01, rows01));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(residual + 2 * stride), rows23);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(residual + 3 * stride), _mm_unpackhi_epi64(rows23, rows23));
+}
+
+// One body per layout, so that the loads and stores take constant offsets.
+template <class T, bool low, bool fieldRows>
+void Residual(uintptr_t block, int16_t* residual) {
+  const int16_t* in = IdctBlockCoefficients(block);
+  if (IdctBlockInterleaved(block)) {
+    ResidualRows<T, low, fieldRows, true>(in, residual);
+  } else {
+    ResidualRows<T, low, fieldRows, false>(in, residual);
+  }
 }
 
 template <class T>

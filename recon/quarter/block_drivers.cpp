@@ -9,7 +9,10 @@
 #include "engine/video_stream.h"
 #include "recon/block_count.h"
 #include "recon/clear_residual.h"
+#include "recon/quarter/quarter_dc_value.h"
 #include "recon/quarter/quarter_idct.h"
+#include "recon/reduced_put_blocks.h"
+#include "recon/reduced_residual_blocks.h"
 
 namespace orv {
 namespace {
@@ -23,6 +26,11 @@ bool AreaInside(const VideoPlane& p, int64_t row, int rows, int64_t column, int 
   if (row > p.size) return false;
   return (row + rows) * int64_t{p.stride} <= p.size && column + bytes <= p.stride;
 }
+
+// The value of a DC-only block, and its clamped sample, as the DC kernels
+// store them.
+int32_t QuarterDcValueOf(const int16_t* coefficients) { return QuarterDcValue(coefficients); }
+uint8_t QuarterDcSample(const int16_t* coefficients) { return IdctClamp255(QuarterDcValue(coefficients)); }
 
 }  // namespace
 
@@ -50,6 +58,21 @@ void ReconstructIntraMb_Quarter(SliceContext* c) {
     return;
 
   const int n = BlockCount(s);
+  if (!callback) {
+    const bool lumaFieldRows = field || fieldDct;
+    const bool chromaFieldRows = field || (fieldDct && chromaFormat != 1);
+    // Field pictures: one field's lines, the lower blocks 4 of them down;
+    // field rows of a frame picture: the lower blocks start one line down.
+    const ReducedIntraPlane luma{f.luma.data + (2 * lumaY + parity) * ls + 2 * lumaX,
+                                 (field ? 4 : lumaFieldRows ? 1 : 2) * ls,
+                                 static_cast<int>(lumaFieldRows ? 2 * ls : ls), lumaFieldRows};
+    const ReducedIntraPlane chroma{f.chroma.data + (cy + parity) * cs + cx,
+                                   (field ? 4 : chromaFieldRows ? 1 : 2) * cs,
+                                   static_cast<int>(chromaFieldRows ? 2 * cs : cs), chromaFieldRows};
+    PutReducedIntraBlocks<2, QuarterDcSample>(*ProcessorQuarterIdctKernels, mb.coefficients, c->dcOnlyMask,
+                                              mb.lowFrequencyMask, n, luma, chroma);
+    return;
+  }
   for (int k = 0; k < n; ++k) {
     const bool chroma = k >= 4;
     const int j = k - 4;
@@ -70,17 +93,7 @@ void ReconstructIntraMb_Quarter(SliceContext* c) {
     }
     uint8_t* dst = (chroma ? f.chroma.data : f.luma.data) + row * stride + x;
     const int p = static_cast<int>(pitch);
-    if (callback) {
-      QuarterIntraKernelsTrue[(fieldRows ? 1 : 0) + (chroma ? 2 : 0)](c->callbackEvent.blockCoefficients[k], dst, p);
-    } else {
-      const QuarterIdctKernels& kernels = *ProcessorQuarterIdctKernels;
-      if (BlockFlag(c->dcOnlyMask, k)) {
-        kernels.putDc[chroma ? 1 : 0](mb.coefficients[k], dst, p);
-      } else {
-        const int low = BlockFlag(mb.lowFrequencyMask, k) ? 1 : 0;
-        kernels.put[low + (fieldRows ? 2 : 0) + (chroma ? 4 : 0)](mb.coefficients[k], dst, p);
-      }
-    }
+    QuarterIntraKernelsTrue[(fieldRows ? 1 : 0) + (chroma ? 2 : 0)](c->callbackEvent.blockCoefficients[k], dst, p);
   }
 }
 
@@ -107,30 +120,24 @@ void ComputeInterResidual_Quarter(SliceContext* c) {
   // the coded blocks visited, their places inside the areas by construction.
   if (OrderRowTiles(s, n)) {
     ClearResidualSlots<4>(c->reducedResidual, n);
-    const QuarterIdctKernels& kernels = *ProcessorQuarterIdctKernels;
-    const uint32_t dcOnly = c->dcOnlyMask, low = mb.lowFrequencyMask;
-    uint32_t left = mb.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
-    do {
-      const int k = __builtin_clz(left);
-      left &= ~(0x80000000u >> k);
+    const uint32_t left = mb.codedBlockMask & static_cast<uint32_t>(~uint64_t{0} << (32 - n));
+    // Chroma of 4:2:0 (6 blocks) is always frame-coded.
+    if (!callback) {
+      ReducedResidualCodedBlocks<4, 2, 2, QuarterDcValueOf>(*ProcessorQuarterIdctKernels, area, c->reducedResidual,
+                                                            order, left, c->dcOnlyMask, mb.lowFrequencyMask, field,
+                                                            fieldDct, fieldDct && n > 6);
+      return;
+    }
+    for (uint32_t rest = left; rest != 0;) {
+      const int k = __builtin_clz(rest);
+      rest &= ~(0x80000000u >> k);
       const uint8_t t = order[k];
-      // Chroma of 4:2:0 (6 blocks) is always frame-coded.
       const bool interleave = fieldDct && (k < 4 || n > 6);
-      const bool fieldRows = field || interleave;
       const unsigned slot = static_cast<unsigned>(BlockOrderSlot(t));
       const unsigned odd = static_cast<unsigned>(BlockOrderOdd(t));
-      int16_t* residual = c->reducedResidual + (4u * slot + 2u * odd);
-      if (callback) {
-        IdctResidualTrue_Quarter(c->callbackEvent.blockCoefficients[k], fieldRows, residual, interleave ? 4 : 2);
-        continue;
-      }
-      const uintptr_t address = reinterpret_cast<uintptr_t>(area + (64u * slot + 8u * odd)) | (interleave ? 1u : 0u);
-      if (BlockFlag(dcOnly, k)) {
-        kernels.residualDc(address, residual);
-      } else {
-        kernels.residual[(BlockFlag(low, k) ? 1 : 0) + (fieldRows ? 2 : 0)](address, residual);
-      }
-    } while (left != 0);
+      IdctResidualTrue_Quarter(c->callbackEvent.blockCoefficients[k], field || interleave,
+                               c->reducedResidual + (4u * slot + 2u * odd), interleave ? 4 : 2);
+    }
     return;
   }
 

@@ -5,6 +5,7 @@
 #include "block/idct_flow.h"
 #include "block/idct_int_pass.h"
 #include "block/idct_functions.h"
+#include "recon/quarter/quarter_dc_value.h"
 
 namespace orv {
 namespace {
@@ -115,10 +116,7 @@ const QuarterPutFn QuarterIntraKernelsTrue[4] = {
 
 namespace {
 
-int32_t DcValue(const int16_t* coefficients) {
-  const uint32_t dc = static_cast<uint32_t>(int32_t{coefficients[0]}) * 8u;
-  return Signed(Sar(RoundShift<5, uint32_t, int32_t>(dc) + 2u, 2));
-}
+int32_t DcValue(const int16_t* coefficients) { return QuarterDcValue(coefficients); }
 
 template <int step>
 void PutDc(const int16_t* coefficients, uint8_t* destination, int pitch) {

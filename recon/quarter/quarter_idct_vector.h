@@ -81,16 +81,25 @@ void PutChroma(const int16_t* coefficients, uint8_t* destination, int pitch) {
   row1[2] = static_cast<uint8_t>(s >> 24);
 }
 
-template <class T, bool low, bool fieldRows>
-void Residual(uintptr_t coefficients, int16_t* residual) {
-  const int16_t* block = IdctBlockCoefficients(coefficients);
-  const bool interleave = IdctBlockInterleaved(coefficients);
+template <class T, bool low, bool fieldRows, bool interleave>
+ORV_IDCT_INLINE void ResidualRows(const int16_t* block, int16_t* residual) {
   const __m128i o = ReducedLow16(Transform<T, low, fieldRows>(block, interleave ? 16 : 8));
   const __m128i words = _mm_packs_epi32(o, o);
   const uint32_t row0 = static_cast<uint32_t>(_mm_cvtsi128_si32(words));
   const uint32_t row1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(words, 4)));
   std::memcpy(residual, &row0, 4);
   std::memcpy(residual + (interleave ? 4 : 2), &row1, 4);
+}
+
+// One body per layout, so that the loads and stores take constant offsets.
+template <class T, bool low, bool fieldRows>
+void Residual(uintptr_t coefficients, int16_t* residual) {
+  const int16_t* block = IdctBlockCoefficients(coefficients);
+  if (IdctBlockInterleaved(coefficients)) {
+    ResidualRows<T, low, fieldRows, true>(block, residual);
+  } else {
+    ResidualRows<T, low, fieldRows, false>(block, residual);
+  }
 }
 
 template <class T>
