@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/picture_kernels.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/predict_family.h"
@@ -74,6 +75,7 @@ void BM_PredictLumaFrameFwd(benchmark::State& state) {
   stream->forwardReference = frame.get();
   stream->currentFrame = current.get();
   auto ctx = std::make_unique<orv::SliceContext>();
+  orv::ChoosePictureKernels(ctx.get());  // as the dispatch does per picture
   ctx->stream = stream.get();
   ctx->residual = ctx->reducedResidual;
   int32_t fine[2] = {5, 13};
@@ -109,6 +111,7 @@ void BM_MacroblockBidir420(benchmark::State& state) {
   stream->pictureStructure = 3;
   stream->pictureCodingType = 3;
   auto ctx = std::make_unique<orv::SliceContext>();
+  orv::ChoosePictureKernels(ctx.get());  // as the dispatch does per picture
   ctx->stream = stream.get();
   ctx->residual = ctx->reducedResidual;
   ctx->lumaX = 2 * 20;

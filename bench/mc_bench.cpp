@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/picture_kernels.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/full/chroma_mc.h"
@@ -140,6 +141,7 @@ void BM_McMacroblock(benchmark::State& state) {
     }
   }
   orv::OverrideMcKernels(t);
+  orv::ChoosePictureKernels(ctx.get());  // as the dispatch does per picture
   size_t i = 0;
   for (auto _ : state) {
     const Mb& m = mbs[i];

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "block/coefficients_fast_table.h"
 #include "engine/bit_reader.h"
 #include "engine/vlc_decode.h"
 
@@ -110,11 +111,19 @@ ORV_COEFF_INLINE int32_t ReadDcDifferential(BitCursor& bc, const VlcEntry* table
   return static_cast<int32_t>(b) - static_cast<int32_t>((1u << size) - 1);
 }
 
-// The same through a one-lookup size table (`entries`, `width`-bit windows,
-// block/coefficients_fast_table.h): code and differential are at most
-// 10 + 11 bits, so both come from one 32-bit window.
-ORV_COEFF_INLINE int32_t ReadDcDifferentialFast(BitCursor& bc, const uint8_t* entries, unsigned width) {
+// The same through the one-lookup tables (block/coefficients_fast_table.h):
+// the small sizes from `differentials` (kDcWindowBits-bit windows), the
+// others through the size entries (`entries`, `width`-bit windows): code
+// and differential are at most 10 + 11 bits, so both come from one 32-bit
+// window.
+ORV_COEFF_INLINE int32_t ReadDcDifferentialFast(BitCursor& bc, const int16_t* differentials, const uint8_t* entries,
+                                                unsigned width) {
   const uint32_t x = bc.Peek32();
+  const int32_t d = differentials[x >> (32 - kDcWindowBits)];
+  if (ORV_LIKELY(d != 0)) {
+    bc.Drop(static_cast<unsigned>(d) & 31u);
+    return d >> 5;
+  }
   const unsigned e = entries[x >> (32 - width)];
   const unsigned length = e >> 4, size = e & 15u;
   if (size == 0) {

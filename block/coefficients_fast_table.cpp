@@ -146,10 +146,30 @@ void MakeDcSizeEntries(const VlcEntry* table, unsigned width, uint8_t (&to)[N]) 
   }
 }
 
+// The differential entries from the size entries (`width`-bit windows).
+template <int N, int M>
+void MakeDcDifferentialEntries(const uint8_t (&sizes)[N], unsigned width, int16_t (&to)[M]) {
+  for (uint32_t w = 0; w < (1u << kDcWindowBits); ++w) {
+    const uint8_t e = sizes[w >> (kDcWindowBits - width)];
+    const unsigned length = DcSizeLength(e), size = DcSize(e);
+    to[w] = 0;
+    if (length == 0 || length + size > unsigned(kDcWindowBits)) continue;
+    int differential = 0;
+    if (size != 0) {
+      const int b = static_cast<int>((w >> (kDcWindowBits - length - size)) & ((1u << size) - 1));
+      // b >= 2^(s-1): positive; else b - (2^s - 1).
+      differential = (b >> (size - 1)) != 0 ? b : b - ((1 << size) - 1);
+    }
+    to[w] = static_cast<int16_t>(differential * 32 + static_cast<int>(length + size));
+  }
+}
+
 DcSizeTables MakeDcSizeTables() {
   DcSizeTables t;
   MakeDcSizeEntries(CoefficientVlcTables[0], 9, t.luma);
   MakeDcSizeEntries(CoefficientVlcTables[1], 10, t.chroma);
+  MakeDcDifferentialEntries(t.luma, 9, t.lumaDifferentials);
+  MakeDcDifferentialEntries(t.chroma, 10, t.chromaDifferentials);
   return t;
 }
 

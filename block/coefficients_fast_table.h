@@ -82,14 +82,25 @@ extern const FastRunLevelTables FastRunLevel;
 // dct_dc_size in one lookup: the luma code (9-bit window) and the chroma
 // code (10-bit window) are complete prefix codes, so every window holds one;
 // an entry is the size (0..11) | the code's length << 4.
+//
+// The small sizes, whose code and dct_dc_differential fit in kDcWindowBits
+// bits together (sizes 0..5 of both), also have the differential
+// ready: one entry per kDcWindowBits-bit window, differential << 5 | the
+// bits of both, or 0 where the window holds a longer pair (no pair is 0
+// bits long).
+inline constexpr int kDcWindowBits = 10;
 struct DcSizeTables {
   uint8_t luma[1 << 9];
   uint8_t chroma[1 << 10];
+  int16_t lumaDifferentials[1 << kDcWindowBits];
+  int16_t chromaDifferentials[1 << kDcWindowBits];
 };
 extern const DcSizeTables DcSizeEntries;
 
 constexpr unsigned DcSize(uint8_t e) { return e & 15u; }
 constexpr unsigned DcSizeLength(uint8_t e) { return e >> 4; }
+constexpr int DcDifferential(int16_t e) { return e >> 5; }
+constexpr unsigned DcDifferentialLength(int16_t e) { return static_cast<unsigned>(e) & 31u; }
 
 // The fast entries of a run/level table of the kDctGiveBack form with a
 // 9-bit first level (CoefficientVlcTables[2] or [3]); for any other table,

@@ -38,6 +38,8 @@ struct BlockParams {
   const VlcEntry* dcChromaTable;
   const uint8_t* dcLumaSizes;     // their one-lookup entries (block/coefficients_fast_table.h)
   const uint8_t* dcChromaSizes;
+  const int16_t* dcLumaDifferentials;
+  const int16_t* dcChromaDifferentials;
   const VlcEntry* intraTable;     // Table B-14 or B-15 by intra_vlc_format
   const VlcEntry* nonIntraTable;  // Table B-14
   const int32_t* intraFast;       // their one-lookup entries (block/coefficients_fast_table.h)
@@ -71,6 +73,8 @@ inline BlockParams LoadBlockParams(const SliceContext* ctx) {
   p.dcChromaTable = vlc[1];
   p.dcLumaSizes = DcSizeEntries.luma;
   p.dcChromaSizes = DcSizeEntries.chroma;
+  p.dcLumaDifferentials = DcSizeEntries.lumaDifferentials;
+  p.dcChromaDifferentials = DcSizeEntries.chromaDifferentials;
   p.intraTable = vlc[2 + format];
   p.nonIntraTable = vlc[2];
   p.intraFast = FastRunLevel.entries[format];

@@ -284,8 +284,8 @@ int ParseMacroblock(const BlockParams& p, BitCursor& bc, int32_t* dcPred, int16_
       const int c = luma ? 0 : 1 + (k & 1);
       int16_t* block = out[k];
       // Predictors wrap like the 32-bit registers they model.
-      const int32_t diff = luma ? ReadDcDifferentialFast(bc, p.dcLumaSizes, 9)
-                                : ReadDcDifferentialFast(bc, p.dcChromaSizes, 10);
+      const int32_t diff = luma ? ReadDcDifferentialFast(bc, p.dcLumaDifferentials, p.dcLumaSizes, 9)
+                                : ReadDcDifferentialFast(bc, p.dcChromaDifferentials, p.dcChromaSizes, 10);
       const uint32_t pred = static_cast<uint32_t>(dcPred[c]) + static_cast<uint32_t>(diff);
       dcPred[c] = static_cast<int32_t>(pred);
       SaturationState sat{0};

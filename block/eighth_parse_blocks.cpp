@@ -22,49 +22,46 @@ inline int16_t Saturate(int64_t v) { return static_cast<int16_t>(v < -2048 ? -20
 // `twice` is 2 x level + sign(level), as the parser keeps it.
 inline int64_t NonIntra(int64_t twice, int64_t qs, int64_t w) { return (twice * qs * w) >> 5; }
 
-// Block k's values as kept: D is the DC predictor (intra) or the value at
-// scan position 0, A the value at the A position.
-inline void Dequantize(const coeff::BlockParams& p, int k, bool two, int32_t d, int32_t a, int16_t* v) {
-  const bool luma = k < 4;
-  if (p.intra) {
+// The kept values of one block: D is the DC predictor (intra) or the value
+// at scan position 0, A the value at the A position; A only with kTwo.
+template <bool kTwo>
+ORV_COEFF_INLINE void DequantizeIntra(const coeff::BlockParams& p, bool luma, int32_t d, int32_t a, int16_t* v) {
+  // The predictor is kept as its low 16 bits; in range it is 0..2047.
+  v[0] = Saturate(int64_t{static_cast<int16_t>(d)} * (int64_t{1} << (3 - p.dcPrecision)));
+  if constexpr (kTwo) {
     const uint8_t* w = luma ? p.intraMatrix.raw : p.chromaIntraMatrix.raw;
-    // The predictor is kept as its low 16 bits; in range it is 0..2047.
-    v[0] = Saturate(int64_t{static_cast<int16_t>(d)} * (int64_t{1} << (3 - p.dcPrecision)));
-    if (two) v[1] = Saturate((int64_t{a} * p.qs * w[1]) >> 4);
-  } else {
-    const uint8_t* w = luma ? p.nonIntraMatrix.raw : p.chromaNonIntraMatrix.raw;
-    v[0] = Saturate(NonIntra(d, p.qs, w[0]));
-    if (two) v[1] = Saturate(NonIntra(a, p.qs, w[1]));
+    v[1] = Saturate((int64_t{a} * p.qs * w[1]) >> 4);
   }
 }
 
-void DequantizeKept(SliceContext* ctx, bool two) {
+template <bool kTwo>
+ORV_COEFF_INLINE void DequantizeNonIntra(const coeff::BlockParams& p, bool luma, int32_t d, int32_t a, int16_t* v) {
+  const uint8_t* w = luma ? p.nonIntraMatrix.raw : p.chromaNonIntraMatrix.raw;
+  v[0] = Saturate(NonIntra(d, p.qs, w[0]));
+  if constexpr (kTwo) v[1] = Saturate(NonIntra(a, p.qs, w[1]));
+}
+
+template <bool kTwo>
+void DequantizeKept(SliceContext* ctx) {
   const coeff::BlockParams p = coeff::LoadBlockParams(ctx);
+  constexpr int kPer = kTwo ? 2 : 1;
   int16_t* kept = &ctx->macroblock.coefficients[0][0];
-  const int per = two ? 2 : 1;
   for (int k = 0; k < p.blocks; ++k) {
-    int16_t* v = kept + per * k;
-    Dequantize(p, k, two, v[0], two ? v[1] : 0, v);
+    int16_t* v = kept + kPer * k;
+    if (p.intra) DequantizeIntra<kTwo>(p, k < 4, v[0], kTwo ? v[1] : 0, v);
+    else DequantizeNonIntra<kTwo>(p, k < 4, v[0], kTwo ? v[1] : 0, v);
   }
 }
 
-}  // namespace
-
-void DequantizeKeptDc_Eighth(SliceContext* context) { DequantizeKept(context, false); }
-void DequantizeKeptDcAc_Eighth(SliceContext* context) { DequantizeKept(context, true); }
-
-int ParseBlocks_Eighth(SliceContext* ctx) {
-  const MacroblockRecord& mb = ctx->macroblock;
-  const bool two = KeepsTwo(ctx);
-  const int per = two ? 2 : 1;
+// The blocks of one macroblock with one (frame DCT in a frame picture) or
+// two kept values per block, `coded` (block 0 in the top bit) the coded
+// blocks of a non-intra macroblock, never empty. Kept out of line, so that
+// a macroblock without coded blocks leaves before the block loop's
+// registers are saved.
+template <bool kTwo>
+__attribute__((noinline)) int ParseKept(SliceContext* ctx, uint32_t coded) {
+  constexpr int kPer = kTwo ? 2 : 1;
   int16_t* kept = &ctx->macroblock.coefficients[0][0];
-  {
-    // A non-intra macroblock without coded blocks reads nothing: zeros.
-    const int n = ctx->stream->blocksPerMacroblock;
-    const int blocks = n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
-    std::memset(kept, 0, sizeof(int16_t) * static_cast<size_t>(per * blocks));
-    if (mb.macroblockIntra == 0 && (mb.codedBlockMask & coeff::FirstBlocksMask(blocks)) == 0) return 0;
-  }
   const coeff::BlockParams p = coeff::LoadBlockParams(ctx);
   coeff::BitCursor bc = coeff::CursorFromReader(ctx->reader);
   // A is the coefficient of transposed index 1 (vertical frequency 1), which
@@ -75,41 +72,47 @@ int ParseBlocks_Eighth(SliceContext* ctx) {
   // Each block is dequantised as soon as it is read (also the one a bad code
   // ends), so the blocks not reached keep zeros.
   const unsigned aPosition = p.scan[1] == 1 ? 1u : (p.scan[2] == 1 ? 2u : 0u);
+  const bool keepsA = kTwo && aPosition != 0;
   int16_t levels[64];
   coeff::SaturationState unused{0};
 
   int result = 0;
-  for (int k = 0; k < p.blocks; ++k) {
-    levels[aPosition] = 0;
-    uint64_t pos;
-    int r;
-    int32_t d;
-    if (p.intra) {
+  if (p.intra) {
+    for (int k = 0; k < p.blocks; ++k) {
+      if (keepsA) levels[aPosition] = 0;
       const bool luma = k < 4;
       const int c = luma ? 0 : 1 + (k & 1);
-      const int32_t diff = luma ? coeff::ReadDcDifferentialFast(bc, p.dcLumaSizes, 9)
-                                : coeff::ReadDcDifferentialFast(bc, p.dcChromaSizes, 10);
+      const int32_t diff = luma ? coeff::ReadDcDifferentialFast(bc, p.dcLumaDifferentials, p.dcLumaSizes, 9)
+                                : coeff::ReadDcDifferentialFast(bc, p.dcChromaDifferentials, p.dcChromaSizes, 10);
       // Predictors wrap like the 32-bit registers they model.
       const uint32_t pred = static_cast<uint32_t>(ctx->dcDctPred[c]) + static_cast<uint32_t>(diff);
       ctx->dcDctPred[c] = static_cast<int32_t>(pred);
-      d = static_cast<int32_t>(pred);
-      pos = 0;
-      r = coeff::ReadAcCoefficients<coeff::ScanLevelForm, true, false>(
+      uint64_t pos = 0;
+      const int r = coeff::ReadAcCoefficients<coeff::ScanLevelForm, true, false>(
           bc, p.intraTable, p.intraFast, p.intraFast, p.intraLong, p.mpeg2, p.scan, p.intraMatrix.raw, 0, levels,
           false, unused, pos);
-    } else {
-      if (!(p.codedBlockMask & (0x80000000u >> k))) continue;
+      DequantizeIntra<kTwo>(p, luma, static_cast<int32_t>(pred), keepsA ? levels[aPosition] : 0, kept + kPer * k);
+      if (r != 0) {
+        result = -1;
+        break;
+      }
+    }
+  } else {
+    // The coded blocks only, lowest k first (block 0 in the top bit).
+    while (coded != 0) {
+      const int k = __builtin_clz(coded);
+      coded &= ~(0x80000000u >> k);
       levels[0] = 0;
-      pos = ~uint64_t{0};
-      r = coeff::ReadAcCoefficients<coeff::ScanLevelForm, false, false>(
+      if (keepsA) levels[aPosition] = 0;
+      uint64_t pos = ~uint64_t{0};
+      const int r = coeff::ReadAcCoefficients<coeff::ScanLevelForm, false, false>(
           bc, p.nonIntraTable, p.nonIntraFirstFast, p.nonIntraFast, p.nonIntraLong, p.mpeg2, p.scan,
           p.nonIntraMatrix.raw, 0, levels, false, unused, pos);
-      d = levels[0];
-    }
-    Dequantize(p, k, two, d, aPosition != 0 ? levels[aPosition] : 0, kept + per * k);
-    if (r != 0) {
-      result = -1;
-      break;
+      DequantizeNonIntra<kTwo>(p, k < 4, levels[0], keepsA ? levels[aPosition] : 0, kept + kPer * k);
+      if (r != 0) {
+        result = -1;
+        break;
+      }
     }
   }
   coeff::CursorToReader(bc, ctx->reader);
@@ -122,6 +125,27 @@ int ParseBlocks_Eighth(SliceContext* ctx) {
     }
   }
   return result;
+}
+
+}  // namespace
+
+void DequantizeKeptDc_Eighth(SliceContext* context) { DequantizeKept<false>(context); }
+void DequantizeKeptDcAc_Eighth(SliceContext* context) { DequantizeKept<true>(context); }
+
+int ParseBlocks_Eighth(SliceContext* ctx) {
+  const MacroblockRecord& mb = ctx->macroblock;
+  const bool two = KeepsTwo(ctx);
+  // The values of all twelve possible blocks are cleared (the reconstructor
+  // reads those of the macroblock's blocks only).
+  int16_t* kept = &ctx->macroblock.coefficients[0][0];
+  if (two) std::memset(kept, 0, sizeof(int16_t) * 2 * kMaxBlocksPerMacroblock);
+  else std::memset(kept, 0, sizeof(int16_t) * kMaxBlocksPerMacroblock);
+  const int n = ctx->stream->blocksPerMacroblock;
+  const int blocks = n < 0 ? 0 : (n > kMaxBlocksPerMacroblock ? kMaxBlocksPerMacroblock : n);
+  // A non-intra macroblock without coded blocks reads nothing: zeros.
+  const uint32_t coded = mb.codedBlockMask & coeff::FirstBlocksMask(blocks);
+  if (mb.macroblockIntra == 0 && coded == 0) return 0;
+  return two ? ParseKept<true>(ctx, coded) : ParseKept<false>(ctx, coded);
 }
 
 }  // namespace orv

@@ -11,6 +11,7 @@
 // 16-bit, bitstream order):
 //   one per block, value k                 frame pictures with frame DCT
 //   two per block, values 2k (D), 2k + 1 (A)  field pictures and field DCT
+// (the parser clears the values of all twelve possible blocks first).
 // While parsing a non-intra value is kept as 2 x level + sign(level), the
 // form the non-intra code entries give. An uncoded block keeps zeros. At
 // the end the values are dequantised

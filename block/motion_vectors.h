@@ -73,16 +73,23 @@ constexpr int32_t MotionCodeStep(int32_t motionCode, int32_t r) {
 // codes are unrelated, so that branch mispredicts), and the one branch left
 // is taken only where the sum leaves the vector range, which
 // MotionComponent then settles.
+// `half` is 16 << r, the bound of the vector range, which the header reader
+// keeps per slice.
 inline __attribute__((always_inline)) int32_t MotionComponentOfStep(int32_t prediction, int32_t motionCode,
-                                                                    int32_t step, int32_t motionResidual, int32_t r) {
+                                                                    int32_t step, int32_t motionResidual, int32_t r,
+                                                                    int64_t half) {
   const int32_t sign = motionCode >> 31;  // -1 for a negative code
   const int32_t delta = step + ((motionResidual ^ sign) - sign);
   const int64_t v = int64_t{prediction} + delta;
-  const int64_t half = int64_t{16} << r;
   // Inside [-half, half) neither the wrap nor the 32-bit bound applies.
   if (uint64_t(v + half) >= uint64_t(2 * half)) [[unlikely]]
     return MotionComponent(prediction, motionCode, motionResidual, r);
   return int32_t(v);
+}
+
+inline __attribute__((always_inline)) int32_t MotionComponentOfStep(int32_t prediction, int32_t motionCode,
+                                                                    int32_t step, int32_t motionResidual, int32_t r) {
+  return MotionComponentOfStep(prediction, motionCode, step, motionResidual, r, int64_t{16} << r);
 }
 
 // Dual-prime vectors (ISO/IEC 13818-2 7.6.3.6) from pmv[0][0] and the

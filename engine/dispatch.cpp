@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/bit_reader.h"
+#include "engine/picture_kernels.h"
 #include "engine/slice_context.h"
 #include "engine/slice_layer.h"
 #include "engine/slice_plan.h"
@@ -256,6 +257,7 @@ int DecodePicture(VideoStream* stream) {
     context->forwardChroma = forward != nullptr ? forward->chroma.data : nullptr;
     context->backwardLuma = backward != nullptr ? backward->luma.data : nullptr;
     context->backwardChroma = backward != nullptr ? backward->chroma.data : nullptr;
+    ChoosePictureKernels(context);
     context->decodedMap = decoded;
     context->fieldParity = uint8_t(stream->pictureStructure - 1);
     context->index = k;  // (stream was set when the context was made; its thread reads it while it waits)

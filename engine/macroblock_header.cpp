@@ -155,7 +155,7 @@ ORV_HEADER_INLINE void TakeOneVector(BitReader* reader, MacroblockRecord* mb, co
       int32_t& p = target.pmv[r][s][t];
       const int shift = t == 0 ? 0 : target.verticalShift;
       const int32_t v = MotionComponentOfStep(p >> shift, code, syntax.codeStep[s][t][code + 16], residual,
-                                              syntax.vectorRSize[s][t]);
+                                              syntax.vectorRSize[s][t], syntax.vectorHalf[s][t]);
       p = int32_t(uint32_t(v) << shift);
     }
     if (dualPrime) {
@@ -295,11 +295,10 @@ ORV_HEADER_INLINE void ParseHeaderWith(BitReader* reader, SliceContext* context,
 
   if (pattern) {
     Ensure(reader, kPatternBits);
-    int length;
-    const int cbp = DecodeVlcEntries<VlcLengthForm::kCodeBits>(CodedBlockPatternVlc.entries,
-                                                               kCodedBlockPatternFirstWidth, Peek(reader, 32), &length);
-    if (cbp == kVlcInvalid) [[unlikely]] BadCode(reader);
-    Take(reader, length);
+    const int16_t e = CodedBlockPatternWindowTable[Peek(reader, kCodedBlockPatternWindowBits)];
+    if (e == 0) [[unlikely]] BadCode(reader);  // every valid code has an entry
+    Take(reader, e & 15);
+    const int cbp = e >> 4;
     const int extraBits = syntax.cbpExtraBits;
     const uint32_t extra = Take(reader, extraBits);
     mb->codedBlockMask = (uint32_t(cbp) << 26) | (extra << (26 - extraBits));
@@ -378,6 +377,7 @@ bool LoadMacroblockSyntax(const VideoStream* stream, const SliceContext* context
       const int32_t r = stream->fCode[s][t];
       syntax->rSize[s][t] = r >= 0 && r <= 14 ? r : 0;
       syntax->vectorRSize[s][t] = ClampMotionRSize(r);
+      syntax->vectorHalf[s][t] = int64_t{16} << syntax->vectorRSize[s][t];
       for (int code = -16; code <= 16; ++code)
         syntax->codeStep[s][t][code + 16] = MotionCodeStep(code, syntax->vectorRSize[s][t]);
     }

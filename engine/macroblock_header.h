@@ -29,6 +29,7 @@ struct MacroblockSyntax {
   int32_t vectorRSize[2][2];        // the same clamped into 0..14, as the vector arithmetic takes it
   // MotionCodeStep (block/motion_vectors.h) per [direction][component][code + 16] at vectorRSize.
   int32_t codeStep[2][2][33];
+  int64_t vectorHalf[2][2];         // 16 << vectorRSize: the bound of the vector range
   int32_t dcReset;                  // 1 << (intra_dc_precision + 7)
   int32_t cbpExtraBits;             // 0, 2 or 6
   uint8_t weightTableIndex;         // spatial_temporal_weight_code_table_index

@@ -84,8 +84,10 @@ static_assert(offsetof(SliceRecord, extraBitSlice) == 9);
 
 namespace orv {
 
-struct Event;   // platform/event.h
-struct Thread;  // platform/thread.h
+struct Event;              // platform/event.h
+struct Thread;             // platform/thread.h
+struct McKernelTable;      // recon/full/mc_kernels.h
+struct HalfMcKernelTable;  // recon/half/mc_kernels.h
 
 // Values of one block at each scale's residual size.
 inline constexpr int kMaxBlocksPerMacroblock = 12;
@@ -155,6 +157,12 @@ struct alignas(32) SliceContext {
   const uint8_t* forwardChroma;
   const uint8_t* backwardLuma;
   const uint8_t* backwardChroma;
+
+  // --- Motion-compensation kernels, chosen per picture ---------------------
+  // The row-kernel tables every prediction wrapper of the full and the half
+  // scale runs through (engine/picture_kernels.h).
+  const McKernelTable* mcKernels;
+  const HalfMcKernelTable* halfMcKernels;
 
   // --- Direct output ---------------------------------------------------------
   // The host's output planes for the current picture; outputPlane[0] NULL

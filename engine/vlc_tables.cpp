@@ -148,21 +148,24 @@ constinit const VlcEntry* const CoefficientVlcTables[4] = {
 
 namespace {
 
-// The motion_code window table from the listing: every code fills the
-// windows that start with it. All codes are at most 11 bits long, so a window
-// left at 0 starts no valid code.
-constexpr auto kMotionCodeWindows = [] {
-  std::array<int16_t, 1 << kMotionCodeWindowBits> a{};
-  for (const Code& c : vlclist::kMotionCode) {
-    if (c.length < 1 || c.length > kMotionCodeWindowBits) throw "motion_code longer than its window";
-    const uint32_t first = c.bits << (kMotionCodeWindowBits - c.length);
-    for (uint32_t w = first; w < first + (1u << (kMotionCodeWindowBits - c.length)); ++w) {
-      if (a[w] != 0) throw "motion codes overlap";
+// A window table from a listing: every code fills the windows that start
+// with it. A code longer than the window or codes that overlap stop the
+// build; a window left at 0 starts no valid code (no entry is 0: every code
+// has a length).
+template <int kBits, size_t N>
+constexpr std::array<int16_t, 1 << kBits> WindowEntries(const Code (&codes)[N]) {
+  std::array<int16_t, 1 << kBits> a{};
+  for (const Code& c : codes) {
+    if (c.length < 1 || c.length > kBits) throw "code longer than its window";
+    if (c.value < -2048 || c.value > 2047) throw "value outside the entry range";
+    const uint32_t first = c.bits << (kBits - c.length);
+    for (uint32_t w = first; w < first + (1u << (kBits - c.length)); ++w) {
+      if (a[w] != 0) throw "codes overlap";
       a[w] = static_cast<int16_t>(c.value * 16 + c.length);
     }
   }
   return a;
-}();
+}
 
 // Every macroblock_type table is a single first level (no pointers), so one
 // lookup of the table's width decodes a code (engine/macroblock_header.cpp).
@@ -177,7 +180,10 @@ static_assert(kListings[kVlcCodedBlockPattern].width == kCodedBlockPatternFirstW
 
 }  // namespace
 
-constinit const std::array<int16_t, 1 << kMotionCodeWindowBits> MotionCodeWindowTable = kMotionCodeWindows;
+constinit const std::array<int16_t, 1 << kMotionCodeWindowBits> MotionCodeWindowTable =
+    WindowEntries<kMotionCodeWindowBits>(vlclist::kMotionCode);
+constinit const std::array<int16_t, 1 << kCodedBlockPatternWindowBits> CodedBlockPatternWindowTable =
+    WindowEntries<kCodedBlockPatternWindowBits>(vlclist::kCodedBlockPattern);
 
 constinit const VlcDecodeTable* const MacroblockTypeVlcTables[3][3] = {
     {&MacroblockTypeIVlc, &MacroblockTypePVlc, &MacroblockTypeBVlc},

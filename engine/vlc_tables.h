@@ -109,6 +109,12 @@ extern const std::array<int16_t, 1 << kMotionCodeWindowBits> MotionCodeWindowTab
 // lookups that fold it into their shifts.
 inline constexpr int kCodedBlockPatternFirstWidth = 4;
 
+// coded_block_pattern by the next 9 stream bits (the longest code), in the
+// form of MotionCodeWindowTable: value << 4 | length, 0 where the bits start
+// no valid code.
+inline constexpr int kCodedBlockPatternWindowBits = 9;
+extern const std::array<int16_t, 1 << kCodedBlockPatternWindowBits> CodedBlockPatternWindowTable;
+
 // Every macroblock_type table (checked at compile time) is one first level
 // without second-level blocks.
 // The macroblock_type tables by [scalability][picture coding type - 1]

@@ -9,7 +9,7 @@
 // reconstruction, event, writer; the coded macroblock's step (Coded, below)
 // is the scale's: the reduced scales use ReconstructCoded, which goes
 // reconstruction, event, writer as well, while the full scale keeps the
-// member's own event/writer order (recon/full/reconstruct_mb.cpp).
+// member's own event/writer order (the full scale's reconstruct_mb.cpp).
 //
 // What the scales change is in the kind:
 //   - the samples per position unit (full 8, half 4, quarter 2, eighth 1),
@@ -34,8 +34,8 @@
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "output/mb_output_writers.h"
-#include "recon/full/reconstruct_mb.h"
 #include "recon/reconstruct_positions.h"
+#include "recon/zero_residual.h"
 
 namespace orv::family {
 

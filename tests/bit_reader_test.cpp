@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/slice_context.h"
 #include "engine/start_code.h"
 #include "engine/video_stream.h"
+#include "engine/vlc_code_lists.h"
 #include "engine/vlc_tables.h"
 #include "platform/recovery.h"
 #include "support/bit_writer.h"
@@ -463,22 +465,56 @@ TEST(MotionCodes, EveryCodeAtEveryPositionAndTheBadCode) {
   EXPECT_THROW(orv::ReadMotionCode(&r), orv::SliceJump);
 }
 
-// The one-lookup motion_code table against the two-level table for every
-// 11-bit window: the same value and length where a code starts, and no
-// entry exactly where the two-level lookup finds no code.
-TEST(MotionCodes, WindowTableMatchesTheTwoLevelTable) {
-  for (uint32_t w = 0; w < (1u << orv::kMotionCodeWindowBits); ++w) {
-    int length = 0;
-    const int value = orv::DecodeVlcEntries<orv::VlcLengthForm::kCodeBits>(
-        orv::MotionCodeVlc.entries, 5, w << (32 - orv::kMotionCodeWindowBits), &length);
-    const int16_t e = orv::MotionCodeWindowTable[w];
-    if (value == orv::kVlcInvalid) {
-      EXPECT_EQ(e, orv::kMotionCodeSlow) << w;
-    } else {
-      ASSERT_NE(e, orv::kMotionCodeSlow) << w;
-      EXPECT_EQ(e >> 4, value) << w;
-      EXPECT_EQ(e & 15, length) << w;
+// The one-lookup window tables (motion_code, coded_block_pattern) against
+// the code lists and the two-level tables for every window: the value and
+// length of the one code the window starts with, and no entry where it
+// starts none (where the two-level lookup finds no code either).
+TEST(WindowTables, MatchTheCodeListsAndTheTwoLevelTables) {
+  struct Case {
+    const char* name;
+    const int16_t* windows;
+    int bits;
+    const orv::vlclist::Code* codes;
+    size_t count;
+    const orv::VlcDecodeTable* table;
+  };
+  const Case cases[] = {
+      {"motion_code", orv::MotionCodeWindowTable.data(), orv::kMotionCodeWindowBits, orv::vlclist::kMotionCode,
+       std::size(orv::vlclist::kMotionCode), &orv::MotionCodeVlc},
+      {"coded_block_pattern", orv::CodedBlockPatternWindowTable.data(), orv::kCodedBlockPatternWindowBits,
+       orv::vlclist::kCodedBlockPattern, std::size(orv::vlclist::kCodedBlockPattern), &orv::CodedBlockPatternVlc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int invalid = 0;
+    for (uint32_t w = 0; w < (1u << c.bits); ++w) {
+      int matches = 0, value = 0, length = 0;
+      for (size_t i = 0; i < c.count; ++i) {
+        ASSERT_LE(int(c.codes[i].length), c.bits);
+        if ((w >> (c.bits - c.codes[i].length)) == c.codes[i].bits) {
+          ++matches;
+          value = c.codes[i].value;
+          length = c.codes[i].length;
+        }
+      }
+      ASSERT_LE(matches, 1) << w;
+      int twoLevelLength = 0;
+      const int twoLevel = orv::DecodeVlcEntries<orv::VlcLengthForm::kCodeBits>(
+          c.table->entries, c.table->width, w << (32 - c.bits), &twoLevelLength);
+      const int16_t e = c.windows[w];
+      if (matches == 0) {
+        EXPECT_EQ(twoLevel, orv::kVlcInvalid) << w;
+        EXPECT_EQ(e, 0) << w;
+        ++invalid;
+      } else {
+        EXPECT_EQ(twoLevel, value) << w;
+        EXPECT_EQ(twoLevelLength, length) << w;
+        ASSERT_NE(e, 0) << w;
+        EXPECT_EQ(e >> 4, value) << w;
+        EXPECT_EQ(e & 15, length) << w;
+      }
     }
+    EXPECT_GT(invalid, 0) << "both code sets leave windows that start no code";
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,6 +31,7 @@
 #include "engine/bit_reader.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "engine/vlc_code_lists.h"
 #include "engine/vlc_tables.h"
 #include "recon/full/block_hooks.h"
 
@@ -433,7 +435,8 @@ TEST(CoefficientTables, FirstNonIntraEntries) {
 
 // The long-code rows and the one-lookup dct_dc_size entries against the
 // two-level lookup, over every prefix they see and random bits after it; the
-// escape is the only code with five zeros and a one, in both tables.
+// escape is the only code with five zeros and a one, in both tables. The
+// dct_dc_size and differential entries against the code lists.
 TEST(CoefficientTables, LongAndDcSizeEntriesAgreeWithTheTwoLevelLookup) {
   namespace c = orv::coeff;
   std::mt19937 rng(11);
@@ -493,6 +496,47 @@ TEST(CoefficientTables, LongAndDcSizeEntriesAgreeWithTheTwoLevelLookup) {
       ASSERT_EQ(c::DcSize(dcEntries[chroma][w]), unsigned(size)) << chroma << " " << w;
       ASSERT_EQ(c::DcSizeLength(dcEntries[chroma][w]), unsigned(length)) << chroma << " " << w;
     }
+  }
+
+  // The differential entries against the code lists: every window starts
+  // with exactly one size code; a window that holds the code and all of
+  // its differential has them, any other says 0.
+  const orv::vlclist::Code* lists[2] = {orv::vlclist::kDcSizeLuminance, orv::vlclist::kDcSizeChrominance};
+  const size_t listSizes[2] = {std::size(orv::vlclist::kDcSizeLuminance),
+                               std::size(orv::vlclist::kDcSizeChrominance)};
+  const int16_t* differentials[2] = {c::DcSizeEntries.lumaDifferentials, c::DcSizeEntries.chromaDifferentials};
+  constexpr unsigned kBits = unsigned(c::kDcWindowBits);
+  for (int chroma = 0; chroma < 2; ++chroma) {
+    int settled = 0;
+    for (uint32_t w = 0; w < (1u << kBits); ++w) {
+      SCOPED_TRACE(testing::Message() << "chroma " << chroma << " window " << w);
+      int matches = 0;
+      unsigned length = 0, size = 0;
+      for (size_t i = 0; i < listSizes[chroma]; ++i) {
+        const orv::vlclist::Code& code = lists[chroma][i];
+        ASSERT_LE(code.length, kBits);
+        if ((w >> (kBits - code.length)) == code.bits) {
+          ++matches;
+          length = code.length;
+          size = unsigned(code.value);
+        }
+      }
+      ASSERT_EQ(matches, 1);
+      const int16_t e = differentials[chroma][w];
+      if (length + size > kBits) {
+        ASSERT_EQ(e, 0);
+        continue;
+      }
+      ++settled;
+      int expected = 0;
+      if (size != 0) {
+        const int b = int((w >> (kBits - length - size)) & ((1u << size) - 1));
+        expected = b >= (1 << (size - 1)) ? b : b - ((1 << size) - 1);
+      }
+      ASSERT_EQ(c::DcDifferentialLength(e), length + size);
+      ASSERT_EQ(c::DcDifferential(e), expected);
+    }
+    EXPECT_GT(settled, 1 << (kBits - 1)) << "chroma " << chroma;
   }
 }
 

@@ -34,10 +34,11 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "recon/full/copy_skipped_chroma_block.h"
+#include "recon/copy_skipped_chroma_block.h"
 #include "recon/half/chroma_mc.h"
 #include "recon/half/luma_mc.h"
 #include "recon/half/mc_kernels.h"
+#include "support/worker_context.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ struct Mc {
   int format;
   Picture fwd, bwd, cur;
   std::unique_ptr<VideoStream> stream = std::make_unique<VideoStream>();
-  std::unique_ptr<orv::SliceContext> ctx = std::make_unique<orv::SliceContext>();
+  std::unique_ptr<orv::SliceContext> ctx = orvtest::MakeWorkerContext();
   alignas(32) int16_t residual[192];
 
   Mc(int chromaFormat, unsigned seed)
@@ -447,6 +448,31 @@ Trial RandomTrial(std::mt19937& rng, Role role, int fieldMbRows, int frameMbRows
   // The reconstructors read the current picture only for the other field.
   if (role == kFieldCur) t.select[0][0] = t.structure == 2 ? 0 : 1;
   return t;
+}
+
+// The wrappers run through the kernel table of their worker context (taken
+// per picture by the dispatch), whatever the processor's choice.
+TEST(HalfMcContextTable, TheWrappersRunThroughIt) {
+  orv::HalfMcKernelTable marked = orv::HalfMcKernelsPortable();
+  for (auto& layout : marked.framePhase[orv::kHalfPut]) {
+    for (auto& kernel : layout) {
+      kernel = [](const uint8_t*, ptrdiff_t, uint8_t* dst, ptrdiff_t dstStep, int16_t*, ptrdiff_t, ptrdiff_t,
+                  int pairs) {
+        for (int r = 0; r < 2 * pairs; ++r) std::memset(dst + r * dstStep, 0xAB, 8);
+      };
+    }
+  }
+  Mc m(1, 9);
+  m.stream->pictureStructure = 3;
+  m.stream->pictureCodingType = 2;
+  m.ctx->fieldParity = 2;
+  m.ctx->halfMcKernels = &marked;
+  const int32_t fine[2] = {0, 0};
+  const int32_t dst = kLumaWidth * 8 + 8;
+  orv::PredictLumaFrameFwd_Half(m.ctx.get(), dst, dst, fine);
+  for (int r = 0; r < 8; ++r) {
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(m.cur.luma.data[dst + r * kLumaWidth + x], 0xAB) << r << " " << x;
+  }
 }
 
 // Pins each kernel table in turn for the length of a test.

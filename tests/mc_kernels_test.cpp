@@ -28,9 +28,10 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "recon/copy_skipped_chroma_block.h"
 #include "recon/full/chroma_mc.h"
-#include "recon/full/copy_skipped_chroma_block.h"
 #include "recon/full/luma_mc.h"
+#include "support/worker_context.h"
 
 namespace {
 
@@ -327,7 +328,7 @@ struct Mc {
   int format;  // 1, 2, 3
   Picture fwd, bwd, cur;
   std::unique_ptr<VideoStream> stream = std::make_unique<VideoStream>();
-  std::unique_ptr<orv::SliceContext> ctx = std::make_unique<orv::SliceContext>();
+  std::unique_ptr<orv::SliceContext> ctx = orvtest::MakeWorkerContext();
   alignas(32) int16_t residual[12 * 64];
 
   explicit Mc(int chromaFormat, unsigned seed = 1)
@@ -734,10 +735,9 @@ TEST_P(McWrappers, WildVectorsStayInsideThePlanes) {
     const int format = 1 + iter % 3;
     const Component c = ComponentOf(iter % 4 == 0, format);
     Mc a(format, 100 + iter), b(format, 100 + iter);
+    b.ctx->mcKernels = &orv::McKernelsPortable();
     RunWrapper(a, c, w);
-    orv::OverrideMcKernels(&orv::McKernelsPortable());
     RunWrapper(b, c, w);
-    orv::OverrideMcKernels(GetParam());
     ASSERT_EQ(a.cur.luma, b.cur.luma) << iter;
     ASSERT_EQ(a.cur.chroma, b.cur.chroma) << iter;
   }
@@ -845,6 +845,29 @@ TEST(McSkipped, ZeroResidualGivesThePrediction) {
   EXPECT_EQ(a.cur.luma, b.cur.luma);
 }
 
+// The wrappers run through the kernel table of their worker context (taken
+// per picture by the dispatch), whatever the processor's choice.
+TEST(McContextTable, TheWrappersRunThroughIt) {
+  orv::McKernelTable marked = orv::McKernelsPortable();
+  for (auto& layout : marked.put) {
+    for (auto& kernel : layout) {
+      kernel = [](const uint8_t*, ptrdiff_t, uint8_t* dst, ptrdiff_t dstStep, const int16_t*, const int16_t*,
+                  ptrdiff_t, int rows) {
+        for (int r = 0; r < rows; ++r) std::memset(dst + r * dstStep, 0xAB, 16);
+      };
+    }
+  }
+  Mc m(1, 9);
+  m.SetPicture(3, false, 2);
+  m.ctx->mcKernels = &marked;
+  const int32_t fine[2] = {0, 0};
+  const int32_t dst = Picture::kWidth * 16 + 16;
+  orv::PredictLumaFrameFwd_Full(m.ctx.get(), dst, dst, fine);
+  for (int r = 0; r < 16; ++r) {
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(m.cur.luma[dst + r * Picture::kWidth + x], 0xAB) << r << " " << x;
+  }
+}
+
 // The named kernels are the wrappers' predictions on plain pointers.
 TEST(McNamedKernels, MatchTheWrappers) {
   for (int format = 1; format <= 3; ++format) {
@@ -908,6 +931,81 @@ TEST(McNamedKernels, MatchTheWrappers) {
   orv::PutChromaFieldPrediction_Full(src + 16 * cs, d + 16 * cs, b.residual + 6 * 64, 2 * cs, 3, 8);
   orv::PutChromaFieldPrediction_Full(src + 16 * cs + 16, d + 16 * cs + 16, b.residual + 10 * 64, 2 * cs, 3, 8);
   EXPECT_EQ(a.cur.chroma, b.cur.chroma) << "4:4:4 field areas";
+}
+
+// Field pictures: the luma kernels of a whole field macroblock and of the
+// 16x8 halves and the 4:2:0 chroma kernels, put and bidirectional, from
+// either reference field, against the wrappers.
+TEST(McNamedKernels, FieldPictureKernelsMatchTheWrappers) {
+  using namespace orv;
+  constexpr int kStride = Picture::kWidth;  // luma and 4:2:0 CbCr
+  constexpr ptrdiff_t kRow = 2 * kStride;   // one field row
+  constexpr ptrdiff_t kLower = 8 * kRow;    // blocks 2, 3: eight field rows down
+  const int32_t fine[8] = {3, 1, 2, 3, 1, 2, 0, 1};
+  const int32_t lo[4] = {kStride * 16 + 16, kStride * 16 + 32, kStride * 18 + 8, kStride * 16};
+  const int32_t co[4] = {kStride * 4 + 16, kStride * 4 + 34, kStride * 6 + 8, kStride * 4};
+  const int32_t dstL = 32, dstC = 16;
+  auto halfCase = [&](int i) { return 2 * (fine[2 * i] & 1) + (fine[2 * i + 1] & 1); };
+  for (int select : {0, 1}) {
+    // Vector i's source: whole samples and field rows folded in, on a row of
+    // the reference field `select`.
+    auto src = [&](const std::vector<uint8_t>& plane, const int32_t* offsets, int i, int unit) {
+      return plane.data() + offsets[i] + (fine[2 * i] >> 1) * unit + ((fine[2 * i + 1] & ~1) + select) * kStride;
+    };
+    auto check = [&](const char* name, auto wrapper, auto kernel) {
+      Mc a(1, 41), b(1, 41);
+      for (Mc* m : {&a, &b}) {
+        m->SetPicture(1, false, 3);
+        for (auto& r : m->ctx->macroblock.motionVerticalFieldSelect) r[0] = r[1] = static_cast<uint8_t>(select);
+      }
+      wrapper(a);
+      kernel(b);
+      EXPECT_EQ(a.cur.luma, b.cur.luma) << name << ", select " << select;
+      EXPECT_EQ(a.cur.chroma, b.cur.chroma) << name << ", select " << select;
+    };
+    check(
+        "luma", [&](Mc& m) { PredictLumaFieldFwd_Full(m.ctx.get(), lo[0], dstL, fine); },
+        [&](Mc& m) {
+          PutLumaFieldPrediction_Full(src(m.fwd.luma, lo, 0, 1), m.cur.luma.data() + dstL, m.residual, kRow, kLower,
+                                      halfCase(0));
+        });
+    check(
+        "luma bidir", [&](Mc& m) { PredictLumaFieldBidir_Full(m.ctx.get(), lo, dstL, fine); },
+        [&](Mc& m) {
+          PutLumaFieldBidirPrediction_Full(src(m.fwd.luma, lo, 0, 1), src(m.bwd.luma, lo, 1, 1),
+                                           m.cur.luma.data() + dstL, m.residual, kRow, kLower, halfCase(0),
+                                           halfCase(1));
+        });
+    check(
+        "luma 16x8", [&](Mc& m) { PredictLumaField16x8Fwd_Full(m.ctx.get(), lo, dstL, fine); },
+        [&](Mc& m) {
+          uint8_t* d = m.cur.luma.data() + dstL;
+          PutLuma16x8Prediction_Full(src(m.fwd.luma, lo, 0, 1), d, m.residual, kRow, kLower, halfCase(0), 1);
+          PutLuma16x8Prediction_Full(src(m.fwd.luma, lo, 1, 1), d, m.residual, kRow, kLower, halfCase(1), 0);
+        });
+    check(
+        "luma 16x8 bidir", [&](Mc& m) { PredictLumaField16x8Bidir_Full(m.ctx.get(), lo, dstL, fine); },
+        [&](Mc& m) {
+          uint8_t* d = m.cur.luma.data() + dstL;
+          PutLuma16x8BidirPrediction_Full(src(m.fwd.luma, lo, 0, 1), src(m.bwd.luma, lo, 1, 1), d, m.residual, kRow,
+                                          kLower, halfCase(0), halfCase(1), 1);
+          PutLuma16x8BidirPrediction_Full(src(m.fwd.luma, lo, 2, 1), src(m.bwd.luma, lo, 3, 1), d, m.residual, kRow,
+                                          kLower, halfCase(2), halfCase(3), 0);
+        });
+    check(
+        "4:2:0 chroma", [&](Mc& m) { PredictChroma420FieldFwd_Full(m.ctx.get(), co[0], dstC, fine); },
+        [&](Mc& m) {
+          PutChroma420FieldPrediction_Full(src(m.fwd.chroma, co, 0, 2), m.cur.chroma.data() + dstC, m.residual, kRow,
+                                           halfCase(0), 8);
+        });
+    check(
+        "4:2:0 chroma bidir", [&](Mc& m) { PredictChroma420FieldBidir_Full(m.ctx.get(), co, dstC, fine); },
+        [&](Mc& m) {
+          PutChroma420FieldBidirPrediction_Full(src(m.fwd.chroma, co, 0, 2), src(m.bwd.chroma, co, 1, 2),
+                                                m.cur.chroma.data() + dstC, m.residual, kRow, halfCase(0),
+                                                halfCase(1), 8);
+        });
+  }
 }
 
 }  // namespace

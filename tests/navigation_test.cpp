@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,38 @@ TEST(NavigationRestart, JumpsDoNotDependOnWhereTheStreamWas) {
     ASSERT_EQ(orvGetTimeVideoPosition(fresh.stream(), &ta), 0);
     ASSERT_EQ(orvGetTimeVideoPosition(travelled.stream(), &tb), 0);
     EXPECT_DOUBLE_EQ(tb, ta) << n;
+  }
+}
+
+// A change of scale keeps the stream's workers: what one scale's parser left
+// in their coefficient areas must not reach another's. After pictures at
+// each reduce coefficient, a jump to frame 1 at every other one decodes what
+// a fresh stream at that coefficient decodes.
+TEST(NavigationRestart, AScaleChangeDoesNotCarryCoefficientsOver) {
+  const int scales[] = {1, 2, 4, 8};
+  std::map<int, std::vector<FrameFacts>> fresh;
+  for (int to : scales) {
+    StreamSession session(kSample);
+    ASSERT_TRUE(session.ok());
+    ASSERT_EQ(orvSetVideoSP_ReduceCoefficient(session.stream(), to), 0);
+    fresh[to] = DecodeAll(session.stream());
+    ASSERT_FALSE(fresh[to].empty());
+  }
+  for (int from : scales) {
+    for (int to : scales) {
+      if (from == to) continue;
+      StreamSession session(kSample);
+      ASSERT_TRUE(session.ok());
+      ASSERT_EQ(orvCreateVideoIndexTable(session.stream()), 0);
+      ASSERT_EQ(orvSetVideoSP_ReduceCoefficient(session.stream(), from), 0);
+      VideoFrame* frame = nullptr;
+      for (int i = 0; i < 6; ++i) ASSERT_EQ(orvGetNextVideoFrame(session.stream(), &frame), 0);
+      ASSERT_EQ(orvSetVideoSP_ReduceCoefficient(session.stream(), to), 0);
+      ASSERT_EQ(orvSetVideoFrameNumber(session.stream(), 1), 0);
+      std::vector<FrameFacts> after{FactsOf(*Current(session.stream()))};
+      for (const FrameFacts& f : DecodeAll(session.stream())) after.push_back(f);
+      EXPECT_EQ(after, fresh[to]) << from << " -> " << to;
+    }
   }
 }
 

@@ -24,6 +24,8 @@
 #include "recon/full/predict_handlers.h"
 #include "recon/full/reconstruct_mb.h"
 #include "recon/mb_reconstructors.h"
+#include "recon/zero_residual.h"
+#include "support/worker_context.h"
 
 namespace orv {
 namespace {
@@ -44,7 +46,7 @@ bool SamePlanes(const VideoFrame* a, const VideoFrame* b) {
 // current) with random content.
 struct Picture {
   std::unique_ptr<VideoStream> stream = std::make_unique<VideoStream>();
-  std::unique_ptr<SliceContext> context = std::make_unique<SliceContext>();
+  std::unique_ptr<SliceContext> context = orvtest::MakeWorkerContext();
   VideoFrame* frames[3] = {};
   int width, height;
 

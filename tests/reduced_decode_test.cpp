@@ -53,6 +53,7 @@
 #include "support/picture_frames.h"
 #include "support/reference.h"
 #include "support/test_paths.h"
+#include "support/worker_context.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ namespace {
 // backward, current) with random content.
 struct Picture {
   std::unique_ptr<VideoStream> stream = std::make_unique<VideoStream>();
-  std::unique_ptr<orv::SliceContext> context = std::make_unique<orv::SliceContext>();
+  std::unique_ptr<orv::SliceContext> context = orvtest::MakeWorkerContext();
   VideoFrame* frames[3] = {};
 
   // codedWidth x codedHeight is the full-size picture.

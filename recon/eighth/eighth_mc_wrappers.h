@@ -19,6 +19,7 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "recon/eighth/eighth_mc_components.h"
 #include "recon/eighth/eighth_mc_kernels.h"
 #include "recon/mc_references.h"
 #include "recon/mc_source.h"
@@ -26,16 +27,6 @@
 #include "recon/reduced_mc_source.h"
 
 namespace orv::emc {
-
-// One component of an eighth-scale macroblock.
-struct Component {
-  bool chroma;
-  int cols;       // samples (luma) or CbCr pairs across: 2, or 1
-  int frameRows;  // rows in frame pictures
-  int fieldRows;  // rows in field pictures
-  ResidualMap frame;
-  ResidualMap field;
-};
 
 struct TermPlan {
   const VideoFrame* ref;

@@ -2,6 +2,7 @@
 #include "recon/full/chroma_mc.h"
 
 #include "recon/full/mc_wrappers.h"
+#include "recon/full/named_kernel_columns.h"
 
 namespace orv {
 
@@ -155,71 +156,65 @@ void AddZeroMvChroma420Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFr
 
 // --- Kernels ---------------------------------------------------------------------------
 
-void PutChromaFieldPrediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, int c, int rows) {
-  ActiveMcKernels().put[kMcChromaLayout][c](s, step, d, step, r, r + 64, 8, rows);
-}
-void PutChromaFieldBidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r,
-                                        ptrdiff_t step, int ca, int cb, int rows) {
-  PutBidirColumn(ActiveMcKernels(), kMcChromaLayout, sa, step, ca, sb, step, cb, d, step, r, r + 64, 8, rows);
-}
-void PutChroma420FieldPrediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, int c, int rows) {
-  ActiveMcKernels().put[kMcChromaLayout][c](s, step, d, step, r + 256, r + 320, 8, rows);
-}
-void PutChroma420FieldBidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r,
-                                           ptrdiff_t step, int ca, int cb, int rows) {
-  PutBidirColumn(ActiveMcKernels(), kMcChromaLayout, sa, step, ca, sb, step, cb, d, step, r + 256, r + 320, 8, rows);
-}
-
 namespace {
 
-// A frame kernel over `columns` 16-byte columns: Cb of column j at
-// cb + j * columnStep, Cr at cr + j * columnStep.
-void FramePut(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, int c, int fieldFlag, int frameRows,
-              int columns, int cb, int cr, int columnStep) {
-  const McKernelTable& k = ActiveMcKernels();
-  const int rows = fieldFlag ? frameRows / 2 : frameRows;
+// A frame macroblock of one format (chroma_mc.h): `columns` 16-byte columns
+// of frameRows rows, Cb of column j at cb + j x columnStep, Cr at cr + j x
+// columnStep.
+struct FrameLayout {
+  int frameRows, columns, cb, cr, columnStep;
+};
+constexpr FrameLayout k444Frame{16, 2, 256, 512, 128};
+constexpr FrameLayout k422Frame{16, 1, 256, 384, 0};
+constexpr FrameLayout k420Frame{8, 1, 256, 320, 0};
+
+template <class Op>
+void FrameShape(const Op& op, const int16_t* r, int fieldFlag, const FrameLayout& l) {
+  const int rows = fieldFlag ? l.frameRows / 2 : l.frameRows;
   const ptrdiff_t rs = fieldFlag ? 16 : 8;
-  for (int j = 0; j < columns; ++j) {
-    k.put[kMcChromaLayout][c](s + 16 * j, step, d + 16 * j, step, r + cb + j * columnStep, r + cr + j * columnStep, rs,
-                              rows);
-  }
-}
-void FrameBidir(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r, ptrdiff_t step, int ca, int cb,
-                int fieldFlag, int frameRows, int columns, int cbAt, int crAt, int columnStep) {
-  const McKernelTable& k = ActiveMcKernels();
-  const int rows = fieldFlag ? frameRows / 2 : frameRows;
-  const ptrdiff_t rs = fieldFlag ? 16 : 8;
-  for (int j = 0; j < columns; ++j) {
-    PutBidirColumn(k, kMcChromaLayout, sa + 16 * j, step, ca, sb + 16 * j, step, cb, d + 16 * j, step,
-                   r + cbAt + j * columnStep, r + crAt + j * columnStep, rs, rows);
-  }
+  for (int j = 0; j < l.columns; ++j) op(16 * j, r + l.cb + j * l.columnStep, r + l.cr + j * l.columnStep, rs, rows);
 }
 
 }  // namespace
 
+void PutChromaFieldPrediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, int c, int rows) {
+  named::Put(kMcChromaLayout, s, d, step, c)(0, r, r + 64, 8, rows);
+}
+void PutChromaFieldBidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r,
+                                        ptrdiff_t step, int ca, int cb, int rows) {
+  named::Bidir(kMcChromaLayout, sa, sb, d, step, ca, cb)(0, r, r + 64, 8, rows);
+}
+void PutChroma420FieldPrediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, int c, int rows) {
+  named::Put(kMcChromaLayout, s, d, step, c)(0, r + 256, r + 320, 8, rows);
+}
+void PutChroma420FieldBidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r,
+                                           ptrdiff_t step, int ca, int cb, int rows) {
+  named::Bidir(kMcChromaLayout, sa, sb, d, step, ca, cb)(0, r + 256, r + 320, 8, rows);
+}
+
 void PutChroma444FramePrediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, int c,
                                       int fieldFlag) {
-  FramePut(s, d, r, step, c, fieldFlag, 16, 2, 256, 512, 128);
+  FrameShape(named::Put(kMcChromaLayout, s, d, step, c), r, fieldFlag, k444Frame);
 }
 void PutChroma422FramePrediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, int c,
                                       int fieldFlag) {
-  FramePut(s, d, r, step, c, fieldFlag, 16, 1, 256, 384, 0);
+  FrameShape(named::Put(kMcChromaLayout, s, d, step, c), r, fieldFlag, k422Frame);
 }
 void PutChroma420FramePrediction_Full(const uint8_t* s, uint8_t* d, const int16_t* r, ptrdiff_t step, int c,
                                       int fieldFlag) {
-  FramePut(s, d, r, step, c, fieldFlag, 8, 1, 256, 320, 0);
+  FrameShape(named::Put(kMcChromaLayout, s, d, step, c), r, fieldFlag, k420Frame);
 }
 void PutChroma444FrameBidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r,
                                            ptrdiff_t step, int ca, int cb, int fieldFlag) {
-  FrameBidir(sa, sb, d, r, step, ca, cb, fieldFlag, 16, 2, 256, 512, 128);
+  FrameShape(named::Bidir(kMcChromaLayout, sa, sb, d, step, ca, cb), r, fieldFlag, k444Frame);
 }
 void PutChroma422FrameBidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r,
                                            ptrdiff_t step, int ca, int cb, int fieldFlag) {
-  FrameBidir(sa, sb, d, r, step, ca, cb, fieldFlag, 16, 1, 256, 384, 0);
+  FrameShape(named::Bidir(kMcChromaLayout, sa, sb, d, step, ca, cb), r, fieldFlag, k422Frame);
 }
 void PutChroma420FrameBidirPrediction_Full(const uint8_t* sa, const uint8_t* sb, uint8_t* d, const int16_t* r,
                                            ptrdiff_t step, int ca, int cb, int fieldFlag) {
-  FrameBidir(sa, sb, d, r, step, ca, cb, fieldFlag, 8, 1, 256, 320, 0);
+  FrameShape(named::Bidir(kMcChromaLayout, sa, sb, d, step, ca, cb), r, fieldFlag, k420Frame);
 }
 
 }  // namespace orv

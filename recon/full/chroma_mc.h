@@ -130,7 +130,7 @@ void PredictChroma420FrameDualPrime_Full(SliceContext* context, const int32_t* r
 void AddZeroMvChroma420Field_Full(SliceContext* context, int32_t destinationOffset);
 void AddZeroMvChroma420Frame_Full(SliceContext* context, int32_t destinationOffset);
 
-// 4:2:0 skipped copies (16 bytes x 8 rows) are in copy_skipped_chroma_block.h.
+// 4:2:0 skipped copies (16 bytes x 8 rows) are in recon/copy_skipped_chroma_block.h.
 
 // --- Kernels (plain pointers; every call covers Cb and Cr of its area) -------------
 // 8 pairs x rows; residual = the Cb block, Cr the block after it (4:4:4 and

@@ -1,8 +1,6 @@
 // The common body of the full-scale prediction wrappers.
 #include "recon/full/mc_block.h"
 
-#include <cstring>
-
 namespace orv {
 namespace {
 
@@ -98,32 +96,6 @@ void AddZeroMvRows(const McKernelTable& k, const McShape& shape, const uint8_t* 
     RunSegment(k, shape, s, 0, nullptr, 0, 0, half, shape.rows, target, residual);
   } else {
     RunSegment(k, shape, s, 0, nullptr, 0, 0, 0, shape.rows, target, residual);
-  }
-}
-
-namespace {
-
-// Rows of a width known at compile time: each row one or two moves, not a
-// library call.
-template <int Width>
-inline void CopyRowsOf(const uint8_t* source, uint8_t* destination, ptrdiff_t step, int rows) {
-  for (int r = 0; r < rows; ++r) std::memcpy(destination + r * step, source + r * step, Width);
-}
-
-}  // namespace
-
-void CopyMcRows(const uint8_t* source, uint8_t* destination, ptrdiff_t step, int width, int rows) {
-  switch (width) {
-    case 8:
-      return CopyRowsOf<8>(source, destination, step, rows);
-    case 16:
-      return CopyRowsOf<16>(source, destination, step, rows);
-    case 32:
-      return CopyRowsOf<32>(source, destination, step, rows);
-    default:
-      for (int r = 0; r < rows; ++r) {
-        std::memcpy(destination + r * step, source + r * step, static_cast<size_t>(width));
-      }
   }
 }
 

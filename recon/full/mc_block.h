@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "orvvid.h"
 #include "recon/full/mc_kernels.h"
+#include "recon/mc_planes.h"
 #include "recon/mc_source.h"
 
 namespace orv {
@@ -41,13 +41,6 @@ struct McShape {
   int lowerHalfJump;  // 0: rows continue in the same blocks
 };
 
-inline McPlane LumaPlaneOf(const VideoFrame* f) {
-  return McPlane{f->luma.data, f->luma.stride, f->luma.stride > 0 ? f->luma.size / f->luma.stride : 0};
-}
-inline McPlane ChromaPlaneOf(const VideoFrame* f) {
-  return McPlane{f->chroma.data, f->chroma.stride, f->chroma.stride > 0 ? f->chroma.size / f->chroma.stride : 0};
-}
-
 // A prediction whose rows are lines of the reference (frame prediction in
 // frame pictures). unit: bytes per sample (1 luma, 2 interleaved CbCr).
 inline McPred FrameLinePred(const McPlane& plane, int32_t referenceOffset, const int32_t* fine, int unit) {
@@ -65,24 +58,6 @@ inline McPred FieldRowPred(const McPlane& plane, int32_t referenceOffset, const 
                 2 * (fx & 1) + (fy & 1)};
 }
 
-// Where a block is written: the first destination sample, its row step and
-// the plane's stride with its reciprocal (for the footprint test; all working
-// pictures share the stride).
-struct McTarget {
-  uint8_t* dst;
-  ptrdiff_t step;
-  int64_t stride;
-  double inverseStride;
-};
-
-// The target of a block at destinationOffset (>= 0) in `plane`, whose rows lie
-// rowLines lines apart, starting lineOffset lines below the offset.
-inline McTarget MakeMcTarget(const VideoPlane& plane, int32_t destinationOffset, int rowLines, int lineOffset) {
-  const int64_t stride = plane.stride;
-  return McTarget{plane.data + destinationOffset + lineOffset * stride, static_cast<ptrdiff_t>(rowLines * stride),
-                  stride, 1.0 / static_cast<double>(stride)};
-}
-
 // Predicts rows [rowBegin, rowEnd) of the block from `a` (put) or from `a`
 // and `b` (bidirectional, single rounding; b may be NULL), adds the residual
 // and stores. The predictions' offsets address row 0 of the block; fieldRows
@@ -94,8 +69,5 @@ void PredictMcRows(const McKernelTable& k, const McShape& shape, const McPred& a
 // clamp(reference + residual). Reads in place (same position as the write).
 void AddZeroMvRows(const McKernelTable& k, const McShape& shape, const uint8_t* source, ptrdiff_t sourceStep,
                    const McTarget& target, const int16_t* residual);
-
-// Copies rows x width bytes, row steps as given.
-void CopyMcRows(const uint8_t* source, uint8_t* destination, ptrdiff_t step, int width, int rows);
 
 }  // namespace orv

@@ -1,21 +1,7 @@
-// The direct path of the full-scale handlers in frame pictures.
-//
-// Nearly every predicted macroblock of a frame picture uses frame or field
-// vectors whose whole footprint lies inside the references. For those the
-// general path (handler state, bounded vectors, byte offsets, wrappers, a
-// footprint test that splits each offset back into line and column) does a
-// lot of work to arrive at "read the plane in place". Here the handler forms
-// each prediction's line, column and half-sample case straight from its
-// vector, tests every footprint with a few compares and runs the column
-// kernels over block shapes known at compile time.
-//
-// Anything else (dual-prime, any footprint not wholly inside its plane,
-// references whose planes differ in geometry from the current picture's)
-// answers false before a byte is written, and the caller takes the general
-// path. For the macroblocks taken here the general path would leave every
-// vector unchanged (the bounds only ever move a vector whose block leaves the
-// plane) and read the plane in place at the same address, so both give the
-// same bytes.
+// The full scale's part of the direct frame-picture path
+// (recon/mc_frame_direct_family.h, which places every prediction and tests
+// its footprint): the block shapes, the column kernels over shapes known at
+// compile time, and the prefetches that keep them fed.
 #pragma once
 
 #include <cstddef>
@@ -26,41 +12,10 @@
 #include "recon/full/mc_components.h"
 #include "recon/full/mc_kernels.h"
 #include "recon/reconstruct_positions.h"
-#include "recon/mc_frame_direct_setup.h"
+#include "recon/mc_frame_direct_family.h"
 #include "recon/predict_family.h"
 
 namespace orv::mcdirect {
-
-// One prediction of a block: where its first sample lies and its case.
-struct Place {
-  int64_t line, col;
-  int halfCase;
-};
-
-// Frame vector (rows are lines). top, left: the macroblock's first line and
-// byte column in the component's plane; unit: bytes per sample.
-inline Place FramePlace(int64_t top, int64_t left, int64_t vx, int64_t vy, int unit) {
-  return {top + (vy >> 1), left + unit * (vx >> 1), static_cast<int>(2 * (vx & 1) + (vy & 1))};
-}
-
-// Field vector of a frame picture (rows are the lines of field `select`; the
-// vertical in half rows of that field).
-inline Place FieldPlace(int64_t top, int64_t left, int64_t vx, int64_t vy, int select, int unit) {
-  return {top + 2 * (vy >> 1) + select, left + unit * (vx >> 1), static_cast<int>(2 * (vx & 1) + (vy & 1))};
-}
-
-using direct::Geometry;
-
-// Whether the read of a block of `rows` rows (rowLines lines apart) and
-// `width` bytes at `p` lies inside the plane: the block, plus one row for a
-// vertical half and one sample for a horizontal half. The last line read
-// lies below the plane's rows (size / stride) exactly when (line + 1) x stride
-// exceeds its size, so no division is needed.
-inline bool Inside(const Place& p, int rows, int rowLines, int width, int unit, const Geometry& g) {
-  const int64_t lastLine = p.line + rowLines * (rows - 1 + (p.halfCase & 1));
-  const int64_t lastByte = p.col + width + ((p.halfCase & 2) ? unit : 0);
-  return (p.line | p.col) >= 0 && lastByte <= g.stride && (lastLine + 1) * g.stride <= g.size;
-}
 
 // Asks for the cache lines the macroblocks a few places to the right will
 // read or write: 64 bytes on in each of the first `Lines` rows of an area. A
@@ -131,128 +86,57 @@ __attribute__((always_inline)) inline void RunBlock(const McKernelTable& k, cons
   }
 }
 
-// A macroblock's predictions: up to two per field part (one part for frame
-// prediction), in the handler's order (per part forward, then backward).
-template <int Format, int Dir>
-class FrameMacroblock {
- public:
-  static constexpr int kPerPart = Dir == family::kBidir ? 2 : 1;
-  static constexpr const McComponent& kChroma = ChromaMcOf<Format>();
+// The full scale's parameters of the direct path family
+// (recon/mc_frame_direct_family.h): frame rows are the picture's lines, one
+// half-sample case per prediction.
+constexpr direct::Block DirectBlockOf(const McComponent& m) {
+  return direct::Block{16 * m.frame.columns, m.frame.rows, m.chroma ? 2 : 1};
+}
 
-  // Answers false when the macroblock must take the general path.
-  __attribute__((always_inline)) bool Prepare(SliceContext* c) {
-    direct::FrameReferences<Dir> r;
-    if (!direct::PrepareFrameReferences(c, &r)) return false;
-    fieldParts_ = r.fieldParts;
-    const Geometry &luma = r.luma, &chroma = r.chroma;
-    const VideoFrame* const* refs = r.refs;
-    const VideoFrame* cur = c->stream->currentFrame;
+struct FullDirect {
+  static constexpr int kShift = 0;
+  static constexpr bool kFramePhase = false;
+  static constexpr bool kInterlacedRows = true;
+  template <int Format>
+  static constexpr bool kTakes = true;
 
-    // The macroblock itself lies inside the picture (the slice layer sees
-    // to that); checked all the same, it costs two compares.
-    const int64_t lumaTop = 8 * int64_t{c->lumaY}, lumaLeft = 8 * int64_t{c->lumaX};
-    const int64_t chromaTop = 8 * int64_t{c->chromaY}, chromaLeft = 8 * int64_t{c->chromaX};
-    if (!Inside(Place{lumaTop, lumaLeft, 0}, 16, 1, 16, 1, luma) ||
-        !Inside(Place{chromaTop, chromaLeft, 0}, kChroma.frame.rows, 1, 16 * kChroma.frame.columns, 2, chroma))
-      return false;
+  static constexpr direct::Block kLuma = DirectBlockOf(kLumaMc);
+  template <int Format>
+  static constexpr direct::Block kChroma = DirectBlockOf(ChromaMcOf<Format>());
 
-    if (!fieldParts_) {
-      for (int i = 0; i < kPerPart; ++i) {
-        const family::VectorPair v = family::FullPelFrameVector<Format>(c, Direction(i));
-        const Place l = FramePlace(lumaTop, lumaLeft, v.x, v.y, 1);
-        const Place ch = FramePlace(chromaTop, chromaLeft, v.cx, v.cy, 2);
-        if (!Inside(l, kLumaMc.frame.rows, 1, 16, 1, luma) ||
-            !Inside(ch, kChroma.frame.rows, 1, 16 * kChroma.frame.columns, 2, chroma))
-          return false;
-        Set(lumaPred_[0][i], refs[i]->luma.data, l, luma.stride);
-        Set(chromaPred_[0][i], refs[i]->chroma.data, ch, chroma.stride);
-      }
-    } else {
-      for (int part = 0; part < 2; ++part) {
-        for (int i = 0; i < kPerPart; ++i) {
-          const int dir = Direction(i);
-          const family::VectorPair v = family::FrameFieldVector<Format>(c, part, dir);
-          const int select = Select(c, part, dir);
-          const Place l = FieldPlace(lumaTop, lumaLeft, v.x, v.y, select, 1);
-          const Place ch = FieldPlace(chromaTop, chromaLeft, v.cx, v.cy, select, 2);
-          if (!Inside(l, kLumaMc.frameField.rows, 2, 16, 1, luma) ||
-              !Inside(ch, kChroma.frameField.rows, 2, 16 * kChroma.frameField.columns, 2, chroma))
-            return false;
-          Set(lumaPred_[part][i], refs[i]->luma.data, l, luma.stride);
-          Set(chromaPred_[part][i], refs[i]->chroma.data, ch, chroma.stride);
-        }
-      }
-    }
-    lumaStride_ = luma.stride;
-    chromaStride_ = chroma.stride;
-    lumaDst_ = cur->luma.data + (lumaTop * luma.stride + lumaLeft);
-    chromaDst_ = cur->chroma.data + (chromaTop * chroma.stride + chromaLeft);
-    return true;
-  }
+  // The half-sample case: 2 x horizontal + vertical.
+  static constexpr int Case(int fx, int fy) { return 2 * fx + fy; }
 
-  __attribute__((always_inline)) void Run(SliceContext* c) const {
-    const McKernelTable& k = ActiveMcKernels();
-    const int16_t* res = c->residual;
-    const ptrdiff_t ls = lumaStride_, cs = chromaStride_;
-    // 4:2:0 chroma has kernels of its own shape; 4:2:2 and 4:4:4 chroma
-    // take the general ones.
-    constexpr int kChromaFrame = Format == 1 ? kMcChroma420Frame : -1;
-    constexpr int kChromaFrameField = Format == 1 ? kMcChroma420FrameField : -1;
-    if (!fieldParts_) {
-      RunPart<kLumaMc.frame, kMcLumaFrame>(k, lumaPred_[0], ls, lumaDst_, ls, res);
-      RunPart<kChroma.frame, kChromaFrame>(k, chromaPred_[0], cs, chromaDst_, cs, res);
-      return;
-    }
-    for (int part = 0; part < 2; ++part) {
-      RunPart<kLumaMc.frameField, kMcLumaFrameField>(k, lumaPred_[part], 2 * ls, lumaDst_ + part * ls, 2 * ls,
-                                                     res + 8 * part);
-      RunPart<kChroma.frameField, kChromaFrameField>(k, chromaPred_[part], 2 * cs, chromaDst_ + part * cs, 2 * cs,
-                                                     res + 8 * part);
-    }
-  }
+  using Kernels = McKernelTable;
+  __attribute__((always_inline)) static const Kernels& ActiveKernels(const SliceContext* c) { return *c->mcKernels; }
 
- private:
-  // A prediction as the kernels take it.
-  struct Pred {
-    const uint8_t* plane;
-    int64_t offset;
-    int halfCase;
-  };
-
-  static constexpr int Direction(int i) { return Dir == family::kBwd ? 1 : i; }
-
-  static void Set(Pred& p, const uint8_t* plane, const Place& at, int64_t stride) {
-    p = Pred{plane, at.line * stride + at.col, at.halfCase};
-  }
-
-  template <McShape S, int Fixed>
-  __attribute__((always_inline)) static void RunPart(const McKernelTable& k, const Pred* p, ptrdiff_t srcStep,
-                                                     uint8_t* dst, ptrdiff_t dstStep, const int16_t* residual) {
+  // The shapes of recon/full/mc_components.h; a field part's residual starts
+  // 8 values on. 4:2:0 chroma has kernels of its own shape; 4:2:2 and 4:4:4
+  // chroma take the general ones.
+  template <int Format, bool Chroma, bool FieldPart, int PerPart>
+  __attribute__((always_inline)) static void Run(const Kernels& k, const direct::Pred* p, ptrdiff_t srcStep,
+                                                 uint8_t* dst, ptrdiff_t dstStep, const int16_t* residual,
+                                                 int part) {
+    constexpr const McComponent& m = Chroma ? ChromaMcOf<Format>() : kLumaMc;
+    constexpr McShape kShape = FieldPart ? m.frameField : m.frame;
+    constexpr int kFixed = !Chroma ? (FieldPart ? kMcLumaFrameField : kMcLumaFrame)
+                                   : (Format != 1 ? -1 : (FieldPart ? kMcChroma420FrameField : kMcChroma420Frame));
     const uint8_t* b = nullptr;
     int caseB = 0;
-    if constexpr (kPerPart == 2) {
-      b = p[1].plane + p[1].offset;
-      caseB = p[1].halfCase;
+    if constexpr (PerPart == 2) {
+      b = p[1].src;
+      caseB = p[1].kase;
     }
-    RunBlock<S, Fixed>(k, p[0].plane + p[0].offset, p[0].halfCase, b, caseB, srcStep, dst, dstStep, residual);
+    RunBlock<kShape, kFixed>(k, p[0].src, p[0].kase, b, caseB, srcStep, dst, dstStep,
+                             residual + 8 * part);
   }
-
-  // Filled by Prepare; Run reads only what Prepare filled.
-  bool fieldParts_;
-  Pred lumaPred_[2][kPerPart], chromaPred_[2][kPerPart];
-  int64_t lumaStride_, chromaStride_;
-  uint8_t* lumaDst_;
-  uint8_t* chromaDst_;
 };
 
 // Predicts the macroblock on the direct path if it can; false: nothing was
 // written, take the general path.
 template <int Format, int Dir>
 __attribute__((always_inline)) inline bool PredictFrameDirect(SliceContext* c) {
-  FrameMacroblock<Format, Dir> mb;
-  if (!mb.Prepare(c)) return false;
-  mb.Run(c);
-  return true;
+  return direct::PredictFrameDirect<FullDirect, Format, Dir>(c);
 }
 
 }  // namespace orv::mcdirect

@@ -27,8 +27,9 @@
 // of both predictions: with nA, nB the tap counts and N the larger,
 // (sumA x N / nA + sumB x N / nB + N) >> log2(2N).
 //
-// The table is filled once (portable, SSE2, AVX2 by CPU); all variants give
-// byte-identical results.
+// The table is filled once (portable, SSE2, AVX2 by CPU) and chosen for a
+// picture's predictions once per picture; all variants give byte-identical
+// results.
 #pragma once
 
 #include <atomic>
@@ -98,8 +99,10 @@ extern std::atomic<const McKernelTable*> activeKernels;
 const McKernelTable& ChooseActiveKernels();
 }  // namespace mc_detail
 
-// The table chosen for this processor. Chosen on first use; afterwards one
-// load, cheap enough for every prediction.
+// The table chosen for this processor (or pinned by OverrideMcKernels).
+// Chosen on first use; afterwards one load. The prediction wrappers do not
+// call it: they read the table the dispatch took into the worker context for
+// the picture (engine/picture_kernels.h).
 inline const McKernelTable& ActiveMcKernels() {
   const McKernelTable* t = mc_detail::activeKernels.load(std::memory_order_relaxed);
   return t != nullptr ? *t : mc_detail::ChooseActiveKernels();

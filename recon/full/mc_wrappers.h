@@ -49,21 +49,16 @@ inline McTarget McTargetOf(const SliceContext* c, int32_t destinationOffset, boo
 }
 
 // The passes of one component, for the wrappers of recon/mc_wrapper_family.h.
-// The kernel table is looked up once per wrapper call.
+// The kernels are the picture's table in the context.
 template <const McComponent& K>
 struct Scale {
   struct Target {
     McTarget rows;
     int32_t dst;
-    const McKernelTable* kernels;
   };
   static constexpr int kFieldRows = K.field.rows;
-  static Target FieldTarget(SliceContext* c, int32_t dst) {
-    return Target{McTargetOf<K>(c, dst, true), dst, &ActiveMcKernels()};
-  }
-  static Target FrameTarget(SliceContext* c, int32_t dst) {
-    return Target{McTargetOf<K>(c, dst, false), dst, &ActiveMcKernels()};
-  }
+  static Target FieldTarget(SliceContext* c, int32_t dst) { return Target{McTargetOf<K>(c, dst, true), dst}; }
+  static Target FrameTarget(SliceContext* c, int32_t dst) { return Target{McTargetOf<K>(c, dst, false), dst}; }
   static bool Valid(const Target&) { return true; }
 
   static McPred FieldPred(const mcfamily::McVector& v) {
@@ -74,7 +69,7 @@ struct Scale {
     const McPred pa = FieldPred(a);
     McPred pb{};
     if (b != nullptr) pb = FieldPred(*b);
-    PredictMcRows(*t.kernels, K.field, pa, b != nullptr ? &pb : nullptr, true, rowBegin, rowBegin + rows, t.rows,
+    PredictMcRows(*c->mcKernels, K.field, pa, b != nullptr ? &pb : nullptr, true, rowBegin, rowBegin + rows, t.rows,
                   c->residual);
   }
   // One field of a frame macroblock (0 top: the even lines, 1 bottom: the odd
@@ -85,42 +80,38 @@ struct Scale {
     McPred pb{};
     if (b != nullptr) pb = FieldPred(*b);
     const McTarget rows = McTargetOf<K>(c, t.dst, true, outputField);
-    PredictMcRows(*t.kernels, K.frameField, pa, b != nullptr ? &pb : nullptr, true, 0, K.frameField.rows, rows,
+    PredictMcRows(*c->mcKernels, K.frameField, pa, b != nullptr ? &pb : nullptr, true, 0, K.frameField.rows, rows,
                   c->residual + 8 * outputField);
   }
   static void Frame(SliceContext* c, const Target& t, const mcfamily::McVector& a, const mcfamily::McVector* b) {
     const McPred pa = FrameLinePred(PlaneOf<K>(a.ref), a.offset, a.fine, Unit<K>());
     McPred pb{};
     if (b != nullptr) pb = FrameLinePred(PlaneOf<K>(b->ref), b->offset, b->fine, Unit<K>());
-    PredictMcRows(*t.kernels, K.frame, pa, b != nullptr ? &pb : nullptr, false, 0, K.frame.rows, t.rows,
+    PredictMcRows(*c->mcKernels, K.frame, pa, b != nullptr ? &pb : nullptr, false, 0, K.frame.rows, t.rows,
                   c->residual);
   }
 };
 
 // --- Skipped macroblocks -----------------------------------------------------------
 
-// The destination offset already holds the field's parity line, so the same
-// offset in the forward reference is the co-located block of the same field.
 template <const McComponent& K>
 void CopySkippedField(SliceContext* c, int32_t dst) {
-  const McTarget t = McTargetOf<K>(c, dst, true);
-  CopyMcRows(PlaneOf<K>(Forward(c)).data + dst, t.dst, t.step, 16 * K.field.columns, K.field.rows);
+  CopyColocatedRows(c, K.chroma, dst, 2, 16 * K.field.columns, K.field.rows);
 }
 template <const McComponent& K>
 void AddZeroMvField(SliceContext* c, int32_t dst) {
   const McTarget t = McTargetOf<K>(c, dst, true);
-  AddZeroMvRows(ActiveMcKernels(), K.field, PlaneOf<K>(Forward(c)).data + dst, t.step, t, c->residual);
+  AddZeroMvRows(*c->mcKernels, K.field, PlaneOf<K>(Forward(c)).data + dst, t.step, t, c->residual);
 }
 
 template <const McComponent& K>
 void CopySkippedFrame(SliceContext* c, int32_t dst) {
-  const McTarget t = McTargetOf<K>(c, dst, false);
-  CopyMcRows(PlaneOf<K>(Forward(c)).data + dst, t.dst, t.step, 16 * K.frame.columns, K.frame.rows);
+  CopyColocatedRows(c, K.chroma, dst, 1, 16 * K.frame.columns, K.frame.rows);
 }
 template <const McComponent& K>
 void AddZeroMvFrame(SliceContext* c, int32_t dst) {
   const McTarget t = McTargetOf<K>(c, dst, false);
-  AddZeroMvRows(ActiveMcKernels(), K.frame, PlaneOf<K>(Forward(c)).data + dst, t.step, t, c->residual);
+  AddZeroMvRows(*c->mcKernels, K.frame, PlaneOf<K>(Forward(c)).data + dst, t.step, t, c->residual);
 }
 
 }  // namespace mcw

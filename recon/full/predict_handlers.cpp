@@ -26,14 +26,23 @@ using family::PredictPFrame;
 
 using family::kFullScaleCalls;
 
-// Frame pictures try the direct path first.
+// Frame pictures try the direct path first. The general path is kept out of
+// line: inlined, it would share the direct path's registers and loads.
+template <int Format>
+[[gnu::noinline]] void GeneralPFrame(SliceContext* c) {
+  PredictPFrame<kFullScaleCalls, Format>(c);
+}
+template <int Format, int Dir>
+[[gnu::noinline]] void GeneralBFrame(SliceContext* c) {
+  PredictBFrame<kFullScaleCalls, Format, Dir>(c);
+}
 template <int Format>
 void PFrame(SliceContext* c) {
-  if (!mcdirect::PredictFrameDirect<Format, kFwd>(c)) PredictPFrame<kFullScaleCalls, Format>(c);
+  if (!mcdirect::PredictFrameDirect<Format, kFwd>(c)) GeneralPFrame<Format>(c);
 }
 template <int Format, int Dir>
 void BFrame(SliceContext* c) {
-  if (!mcdirect::PredictFrameDirect<Format, Dir>(c)) PredictBFrame<kFullScaleCalls, Format, Dir>(c);
+  if (!mcdirect::PredictFrameDirect<Format, Dir>(c)) GeneralBFrame<Format, Dir>(c);
 }
 
 }  // namespace

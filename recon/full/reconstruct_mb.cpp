@@ -9,17 +9,14 @@
 #include "block/motion_vectors.h"
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
+#include "recon/copy_skipped_chroma_block.h"
 #include "recon/full/chroma_mc.h"
-#include "recon/full/copy_skipped_chroma_block.h"
 #include "recon/full/luma_mc.h"
 #include "recon/full/predict_handlers.h"
 #include "recon/reconstruct_positions.h"
 #include "recon/reconstruct_family.h"
 
 namespace orv {
-
-alignas(32) const int16_t ZeroResidualBlock[12 * 64] = {};
-
 namespace {
 
 using family::kEventMacroblockDone;

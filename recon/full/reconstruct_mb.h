@@ -27,10 +27,6 @@ namespace orv {
 
 struct SliceContext;
 
-// 12 blocks of 64 zero values, shared and only read: the residual of the
-// skipped macroblocks of B pictures.
-extern const int16_t ZeroResidualBlock[12 * 64];
-
 void ReconstructMbMpeg1P_Full(SliceContext* context, int mbIndex);
 void ReconstructMbMpeg1B_Full(SliceContext* context, int mbIndex);
 void ReconstructMbP420Frame_Full(SliceContext* context, int mbIndex);

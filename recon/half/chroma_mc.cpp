@@ -44,20 +44,18 @@ constexpr HalfLayout k444{
 template <const HalfLayout& L>
 struct Roles {
   static void AddZeroMvFrame(SliceContext* c, int32_t d) {
-    RunStrips(kHalfPut, kChroma, ZeroPred(Forward(c), kChroma, d, 1), L.frameZero, TargetOf(c, kChroma, d, 1),
-              c->residual);
+    RunStrips(*c->halfMcKernels, kHalfPut, kChroma, ZeroPred(Forward(c), kChroma, d, 1), L.frameZero,
+              TargetOf(c, kChroma, d, 1), c->residual);
   }
   static void CopySkippedFrame(SliceContext* c, int32_t d) {
-    const VideoPlane& to = Current(c)->chroma;
-    CopyMcRows(Forward(c)->chroma.data + d, to.data + d, to.stride, 8, L.copyRows);
+    CopyColocatedRows(c, kChroma, d, 1, 8, L.copyRows);
   }
   static void AddZeroMvField(SliceContext* c, int32_t d) {
-    RunStrips(kHalfPut, kChroma, ZeroPred(Forward(c), kChroma, d, 2), L.field, TargetOf(c, kChroma, d, 2),
-              c->residual);
+    RunStrips(*c->halfMcKernels, kHalfPut, kChroma, ZeroPred(Forward(c), kChroma, d, 2), L.field,
+              TargetOf(c, kChroma, d, 2), c->residual);
   }
   static void CopySkippedField(SliceContext* c, int32_t d) {
-    const VideoPlane& to = Current(c)->chroma;
-    CopyMcRows(Forward(c)->chroma.data + d, to.data + d, 2 * ptrdiff_t{to.stride}, 8, L.copyRows);
+    CopyColocatedRows(c, kChroma, d, 2, 8, L.copyRows);
   }
 };
 

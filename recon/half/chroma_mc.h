@@ -24,7 +24,7 @@
 // prediction in the chroma values. No read leaves a reference plane.
 //
 // The 4:4:4 skipped copies are the shared 16 x 8 block copies of
-// recon/full/copy_skipped_chroma_block.h.
+// recon/copy_skipped_chroma_block.h.
 #pragma once
 
 #include <cstdint>

@@ -40,12 +40,11 @@ void PredictLumaFrameBidir_Half(SliceContext* c, const int32_t* o, int32_t d, co
 }
 
 void CopySkippedLumaFrame_Half(SliceContext* c, int32_t offset) {
-  const VideoPlane& to = Current(c)->luma;
-  CopyMcRows(Forward(c)->luma.data + offset, to.data + offset, to.stride, 8, kLumaLayout.copyRows);
+  CopyColocatedRows(c, kLuma, offset, 1, 8, kLumaLayout.copyRows);
 }
 
 void AddZeroMvLumaFrame_Half(SliceContext* c, int32_t offset) {
-  RunStrips(kHalfPut, kLuma, ZeroPred(Forward(c), kLuma, offset, 1), kLumaLayout.frameZero,
+  RunStrips(*c->halfMcKernels, kHalfPut, kLuma, ZeroPred(Forward(c), kLuma, offset, 1), kLumaLayout.frameZero,
             TargetOf(c, kLuma, offset, 1), c->residual);
 }
 
@@ -88,12 +87,11 @@ void PredictLumaFieldDualPrime_Half(SliceContext* c, const int32_t* o, int32_t d
 }
 
 void CopySkippedLumaField_Half(SliceContext* c, int32_t offset) {
-  const VideoPlane& to = Current(c)->luma;
-  CopyMcRows(Forward(c)->luma.data + offset, to.data + offset, 2 * ptrdiff_t{to.stride}, 8, kLumaLayout.copyRows);
+  CopyColocatedRows(c, kLuma, offset, 2, 8, kLumaLayout.copyRows);
 }
 
 void AddZeroMvLumaField_Half(SliceContext* c, int32_t offset) {
-  RunStrips(kHalfPut, kLuma, ZeroPred(Forward(c), kLuma, offset, 2), kLumaLayout.field,
+  RunStrips(*c->halfMcKernels, kHalfPut, kLuma, ZeroPred(Forward(c), kLuma, offset, 2), kLumaLayout.field,
             TargetOf(c, kLuma, offset, 2), c->residual);
 }
 

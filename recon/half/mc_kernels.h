@@ -35,9 +35,10 @@
 // rows dstStep apart, so the same kernels read an edge-extended copy of a
 // reference area. Accumulate kernels take no destination (NULL).
 //
-// The table is chosen once per process (SSE2, the x86-64 baseline; the
-// portable twin stays for tests and other targets); every variant gives the
-// same bytes.
+// The table is chosen for the processor (SSE2, the x86-64 baseline; the
+// portable twin stays for tests and other targets) and taken into the worker
+// context once per picture (engine/picture_kernels.h); every variant gives
+// the same bytes.
 #pragma once
 
 #include <cstddef>
@@ -64,7 +65,8 @@ struct HalfMcKernelTable {
 const HalfMcKernelTable& HalfMcKernelsPortable();
 const HalfMcKernelTable& HalfMcKernelsSse2();
 
-// The table chosen for this processor.
+// The table chosen for this processor (or pinned by OverrideHalfMcKernels).
+// The prediction wrappers read the picture's table from the worker context.
 const HalfMcKernelTable& ActiveHalfMcKernels();
 // Tests and benchmarks may pin a table; NULL returns to the processor's
 // choice. Not for use while pictures are being decoded.

@@ -16,9 +16,9 @@
 
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
-#include "recon/full/mc_block.h"
 #include "recon/half/mc_fetch.h"
 #include "recon/half/mc_kernels.h"
+#include "recon/mc_planes.h"
 #include "recon/mc_references.h"
 #include "recon/mc_wrapper_family.h"
 
@@ -92,13 +92,13 @@ inline McTarget TargetOf(const SliceContext* c, bool chroma, int32_t destination
   return MakeMcTarget(chroma ? f->chroma : f->luma, destinationOffset, rowLines, lineOffset);
 }
 
-// Runs one kind of kernel (HalfMcKind) for prediction p over the pieces of
-// `set`; the destination is not touched by accumulate. Inline: every caller
-// names its kind, component and strip set, so the pieces' bounds and the
-// kernel row fold to constants at each call.
-inline __attribute__((always_inline)) void RunStrips(int kind, bool chroma, const HalfPred& p, const StripSet& set, const McTarget& target,
-               int16_t* residual) {
-  const HalfMcKernelTable& k = ActiveHalfMcKernels();
+// Runs one kind of kernel (HalfMcKind) of the picture's table `k` for
+// prediction p over the pieces of `set`; the destination is not touched by
+// accumulate. Inline: every caller names its kind, component and strip set,
+// so the pieces' bounds and the kernel row fold to constants at each call.
+inline __attribute__((always_inline)) void RunStrips(const HalfMcKernelTable& k, int kind, bool chroma,
+                                                     const HalfPred& p, const StripSet& set, const McTarget& target,
+                                                     int16_t* residual) {
   const int layout = chroma ? kHalfChromaRows : kHalfLumaRows;
   const int unit = chroma ? 2 : 1;
 
@@ -198,11 +198,11 @@ struct Scale {
   static inline __attribute__((always_inline)) void Run(SliceContext* c, const HalfPred& a, const HalfPred* b,
                                                         const StripSet& set, const McTarget& t) {
     if (b == nullptr) {
-      RunStrips(kHalfPut, kChroma, a, set, t, c->residual);
+      RunStrips(*c->halfMcKernels, kHalfPut, kChroma, a, set, t, c->residual);
       return;
     }
-    RunStrips(kHalfAccumulate, kChroma, a, set, t, c->residual);
-    RunStrips(kHalfAverage, kChroma, *b, set, t, c->residual);
+    RunStrips(*c->halfMcKernels, kHalfAccumulate, kChroma, a, set, t, c->residual);
+    RunStrips(*c->halfMcKernels, kHalfAverage, kChroma, *b, set, t, c->residual);
   }
   static inline __attribute__((always_inline)) HalfPred Pred(const mcfamily::McVector& v) {
     return FieldPred(v.ref, kChroma, v.offset, v.fine, v.select);

@@ -13,20 +13,24 @@ namespace {
 
 using family::kHalfScaleCalls;
 
-// 4:2:0 frame pictures try the direct path first.
+// Frame pictures try the direct path first (it takes 4:2:0 only). The
+// general path is kept out of line: inlined, it would share the direct
+// path's registers and loads.
 template <int Format>
-void PFrame(SliceContext* c) {
-  if constexpr (Format == 1) {
-    if (halfdirect::PredictFrameDirect<family::kFwd>(c)) return;
-  }
+[[gnu::noinline]] void GeneralPFrame(SliceContext* c) {
   family::PredictPFrame<kHalfScaleCalls, Format>(c);
 }
 template <int Format, int Dir>
-void BFrame(SliceContext* c) {
-  if constexpr (Format == 1) {
-    if (halfdirect::PredictFrameDirect<Dir>(c)) return;
-  }
+[[gnu::noinline]] void GeneralBFrame(SliceContext* c) {
   family::PredictBFrame<kHalfScaleCalls, Format, Dir>(c);
+}
+template <int Format>
+void PFrame(SliceContext* c) {
+  if (!halfdirect::PredictFrameDirect<Format, family::kFwd>(c)) GeneralPFrame<Format>(c);
+}
+template <int Format, int Dir>
+void BFrame(SliceContext* c) {
+  if (!halfdirect::PredictFrameDirect<Format, Dir>(c)) GeneralBFrame<Format, Dir>(c);
 }
 
 using family::kBidir;

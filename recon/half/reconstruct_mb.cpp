@@ -3,7 +3,7 @@
 // handlers, skipped copies, zero-vector predictions and writer slots.
 #include "recon/half/reconstruct_mb.h"
 
-#include "recon/full/copy_skipped_chroma_block.h"
+#include "recon/copy_skipped_chroma_block.h"
 #include "recon/half/block_hooks.h"
 #include "recon/half/chroma_mc.h"
 #include "recon/half/luma_mc.h"

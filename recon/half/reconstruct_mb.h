@@ -1,7 +1,7 @@
 // The fourteen half-scale macroblock reconstructors of P and B pictures
 // (reduce coefficient 2), the second row of MbReconstructors.
 //
-// The same design as the full-scale family (recon/full/reconstruct_mb.h),
+// The same design as the full scale's reconstructors (its reconstruct_mb.h),
 // through the reduced-scale driver (recon/reconstruct_family.h): the
 // position in the context (lumaX, lumaY, chromaX, chromaY, units of 8 x 8
 // full-size blocks, 4 bytes and 4 half-size rows each), the skipped run in

@@ -4,18 +4,6 @@
 
 namespace orv {
 
-namespace qmc {
-// Residual maps: q x comp + (c >> 1) x colPair + (r >> 1) x rowPair + (r & 1) x rowOdd + (c & 1)
-// Chroma from value 16. Frame pictures: each component one or two columns of
-// 2 values per row (4:4:4 Cb 4-5 left, 6-7 right, Cr 8-11; 4:2:2 Cb 4-5,
-// Cr 6-7; 4:2:0 Cb 4, Cr 5). Field pictures: bitstream order, Cb and Cr of a
-// quadrant one block apart (4:4:4 blocks 4/5 top left, 6/7 bottom left,
-// 8/9 top right, 10/11 bottom right; 4:2:2 4/5 over 6/7; 4:2:0 4/5).
-inline constexpr Component kChroma444 = {true, 4, 4, 4, 16, {16, 8, 4, 2}, {16, 8, 0, 4}, {4, 16, 8, 2}};
-inline constexpr Component kChroma422 = {true, 2, 4, 4, 16, {8, 0, 4, 2}, {8, 0, 0, 4}, {4, 0, 8, 2}};
-inline constexpr Component kChroma420 = {true, 2, 2, 2, 16, {4, 0, 0, 2}, {4, 0, 0, 0}, {4, 0, 0, 2}};
-}  // namespace qmc
-
 void PredictChroma444FrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                       const int32_t* fine) {
   mcfamily::FrameFwd<qmc::Scale<qmc::kChroma444>>(context, referenceOffset, destinationOffset, fine);

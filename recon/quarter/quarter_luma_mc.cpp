@@ -4,14 +4,6 @@
 
 namespace orv {
 
-namespace qmc {
-// Residual maps: q x comp + (c >> 1) x colPair + (r >> 1) x rowPair + (r & 1) x rowOdd + (c & 1)
-// Luma: frame pictures in column order (blocks 0-1 left, 2-3 right, 2 values
-// per row); one field of a frame macroblock is rows 0, 2 or 1, 3 of it;
-// field pictures in bitstream order (0 1 / 2 3).
-inline constexpr Component kLuma = {false, 4, 4, 4, 0, {0, 8, 4, 2}, {0, 8, 0, 4}, {0, 4, 8, 2}};
-}  // namespace qmc
-
 void PredictLumaFrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
                                  const int32_t* fine) {
   mcfamily::FrameFwd<qmc::Scale<qmc::kLuma>>(context, referenceOffset, destinationOffset, fine);

@@ -32,22 +32,11 @@
 #include "recon/mc_references.h"
 #include "recon/mc_wrapper_family.h"
 #include "recon/reduced_mc_source.h"
+#include "recon/quarter/quarter_mc_components.h"
 #include "recon/quarter/quarter_mc_kernels.h"
 #include "recon/quarter/quarter_mc_kernels_sse2.h"
 
 namespace orv::qmc {
-
-// The blocks of one component of a quarter-scale macroblock.
-struct Component {
-  bool chroma;
-  int cols;       // samples of one component per row (4 or 2)
-  int frameRows;  // rows in frame pictures (4, or 2 for 4:2:0 chroma)
-  int fieldRows;  // field rows in field pictures (likewise)
-  int resBase;    // the component's first residual value
-  ResidualMap frame;       // frame prediction in frame pictures
-  ResidualMap frameField;  // one field of a frame macroblock
-  ResidualMap field;       // field pictures (bitstream block order)
-};
 
 // The reference plane of a component (recon/reduced_mc_source.h).
 inline ReducedPlane PlaneOf(const VideoFrame* f, bool chroma, int64_t knownStride, double knownInverse) {
