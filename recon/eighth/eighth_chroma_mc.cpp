@@ -6,8 +6,8 @@
 
 namespace orv {
 
-ORV_EIGHTH_ENTRY_POINTS(Chroma444, emc::kChroma444)
-ORV_EIGHTH_ENTRY_POINTS(Chroma422, emc::kChroma422)
-ORV_EIGHTH_ENTRY_POINTS(Chroma420, emc::kChroma420)
+ORV_MC_DEFINE_ENTRY_POINTS(Chroma444, Eighth, Own, emc::Scale<emc::kChroma444>, emc::Skipped<emc::kChroma444>)
+ORV_MC_DEFINE_ENTRY_POINTS(Chroma422, Eighth, Own, emc::Scale<emc::kChroma422>, emc::Skipped<emc::kChroma422>)
+ORV_MC_DEFINE_ENTRY_POINTS(Chroma420, Eighth, Own, emc::Scale<emc::kChroma420>, emc::Skipped<emc::kChroma420>)
 
 }  // namespace orv

@@ -6,6 +6,6 @@
 
 namespace orv {
 
-ORV_EIGHTH_ENTRY_POINTS(Luma, emc::kLuma)
+ORV_MC_DEFINE_ENTRY_POINTS(Luma, Eighth, Own, emc::Scale<emc::kLuma>, emc::Skipped<emc::kLuma>)
 
 }  // namespace orv

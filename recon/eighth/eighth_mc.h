@@ -48,159 +48,17 @@
 #include <cstdint>
 
 #include "engine/slice_context.h"
+#include "recon/mc_entry_points.h"
 
 namespace orv {
 
-// --- Luma, field pictures ---
-void PredictLumaFieldFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                const int32_t* fractions);
-void PredictLumaFieldFromCurrentFrame_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                             const int32_t* fractions);
-void PredictLumaFieldBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                const int32_t* fractions);
-void PredictLumaFieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                  const int32_t* fractions);
-void PredictLumaField16x8Fwd_Eighth(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                    const int32_t* fractions);
-void PredictLumaField16x8Bwd_Eighth(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                    const int32_t* fractions);
-void PredictLumaField16x8Bidir_Eighth(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                      const int32_t* fractions);
-void PredictLumaFieldDualPrime_Eighth(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                      const int32_t* fractions);
-void CopySkippedLumaField_Eighth(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvLumaField_Eighth(SliceContext* context, int32_t destinationOffset);
-
-// --- Luma, frame pictures (MPEG-1 uses the 4:2:0 and luma members) ---
-void PredictLumaFrameFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                const int32_t* fractions);
-void PredictLumaFrameBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                const int32_t* fractions);
-void PredictLumaFrameBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                  const int32_t* fractions);
-void PredictLumaFrameFieldFwd_Eighth(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictLumaFrameFieldBwd_Eighth(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictLumaFrameFieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fractions);
-void PredictLumaFrameDualPrime_Eighth(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                      const int32_t* fractions);
-void CopySkippedLumaFrame_Eighth(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvLumaFrame_Eighth(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma444, field pictures ---
-void PredictChroma444FieldFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma444FieldFromCurrentFrame_Eighth(SliceContext* context, int32_t referenceOffset,
-                                                  int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma444FieldBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma444FieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma444Field16x8Fwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma444Field16x8Bwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma444Field16x8Bidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma444FieldDualPrime_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fractions);
-void CopySkippedChroma444Field_Eighth(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma444Field_Eighth(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma444, frame pictures (MPEG-1 uses the 4:2:0 and luma members) ---
-void PredictChroma444FrameFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma444FrameBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma444FrameBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma444FrameFieldFwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma444FrameFieldBwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma444FrameFieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma444FrameDualPrime_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fractions);
-void CopySkippedChroma444Frame_Eighth(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma444Frame_Eighth(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma422, field pictures ---
-void PredictChroma422FieldFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma422FieldFromCurrentFrame_Eighth(SliceContext* context, int32_t referenceOffset,
-                                                  int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma422FieldBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma422FieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma422Field16x8Fwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma422Field16x8Bwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma422Field16x8Bidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma422FieldDualPrime_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fractions);
-void CopySkippedChroma422Field_Eighth(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma422Field_Eighth(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma422, frame pictures (MPEG-1 uses the 4:2:0 and luma members) ---
-void PredictChroma422FrameFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma422FrameBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma422FrameBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma422FrameFieldFwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma422FrameFieldBwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma422FrameFieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma422FrameDualPrime_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fractions);
-void CopySkippedChroma422Frame_Eighth(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma422Frame_Eighth(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma420, field pictures ---
-void PredictChroma420FieldFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma420FieldFromCurrentFrame_Eighth(SliceContext* context, int32_t referenceOffset,
-                                                  int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma420FieldBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma420FieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma420Field16x8Fwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma420Field16x8Bwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma420Field16x8Bidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma420FieldDualPrime_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fractions);
-void CopySkippedChroma420Field_Eighth(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma420Field_Eighth(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma420, frame pictures (MPEG-1 uses the 4:2:0 and luma members) ---
-void PredictChroma420FrameFwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma420FrameBwd_Eighth(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                     const int32_t* fractions);
-void PredictChroma420FrameBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma420FrameFieldFwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma420FrameFieldBwd_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma420FrameFieldBidir_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fractions);
-void PredictChroma420FrameDualPrime_Eighth(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fractions);
-void CopySkippedChroma420Frame_Eighth(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma420Frame_Eighth(SliceContext* context, int32_t destinationOffset);
+// Declares, for Luma, Chroma444, Chroma422 and Chroma420, every
+// Predict<Component><Role>_Eighth, CopySkipped<Component>Field/Frame_Eighth
+// and AddZeroMv<Component>Field/Frame_Eighth (recon/mc_entry_points.h).
+// MPEG-1 uses the 4:2:0 and luma frame-picture members.
+ORV_MC_DECLARE_ENTRY_POINTS(Luma, Eighth, Own)
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma444, Eighth, Own)
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma422, Eighth, Own)
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma420, Eighth, Own)
 
 }  // namespace orv

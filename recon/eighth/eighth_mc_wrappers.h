@@ -200,41 +200,14 @@ void PredictColocated(SliceContext* c, int32_t dst, bool fieldPicture, const int
   Run<K, 1>(c, t, residual);
 }
 
-}  // namespace orv::emc
+// The skipped-macroblock calls of one component, for the named entry points
+// (recon/mc_entry_points.h).
+template <const Component& K>
+struct Skipped {
+  static void CopySkippedField(SliceContext* c, int32_t d) { PredictColocated<K>(c, d, true, kNoResidual); }
+  static void CopySkippedFrame(SliceContext* c, int32_t d) { PredictColocated<K>(c, d, false, kNoResidual); }
+  static void AddZeroMvField(SliceContext* c, int32_t d) { PredictColocated<K>(c, d, true, c->residual); }
+  static void AddZeroMvFrame(SliceContext* c, int32_t d) { PredictColocated<K>(c, d, false, c->residual); }
+};
 
-// The named entry points of one component (recon/eighth/eighth_mc.h): the
-// family's wrappers and the skipped copies instantiated for component K.
-#define ORV_EIGHTH_ONE(Name, K, Role)                                                          \
-  void Predict##Name##Role##_Eighth(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { \
-    mcfamily::Role<emc::Scale<K>>(c, o, d, f);                                                 \
-  }
-#define ORV_EIGHTH_LIST(Name, K, Role)                                                                \
-  void Predict##Name##Role##_Eighth(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) { \
-    mcfamily::Role<emc::Scale<K>>(c, o, d, f);                                                        \
-  }
-#define ORV_EIGHTH_ENTRY_POINTS(Name, K)                             \
-  ORV_EIGHTH_ONE(Name, K, FieldFwd)                                  \
-  ORV_EIGHTH_ONE(Name, K, FieldFromCurrentFrame)                     \
-  ORV_EIGHTH_ONE(Name, K, FieldBwd)                                  \
-  ORV_EIGHTH_LIST(Name, K, FieldBidir)                               \
-  ORV_EIGHTH_LIST(Name, K, Field16x8Fwd)                             \
-  ORV_EIGHTH_LIST(Name, K, Field16x8Bwd)                             \
-  ORV_EIGHTH_LIST(Name, K, Field16x8Bidir)                           \
-  ORV_EIGHTH_LIST(Name, K, FieldDualPrime)                           \
-  ORV_EIGHTH_ONE(Name, K, FrameFwd)                                  \
-  ORV_EIGHTH_ONE(Name, K, FrameBwd)                                  \
-  ORV_EIGHTH_LIST(Name, K, FrameBidir)                               \
-  ORV_EIGHTH_LIST(Name, K, FrameFieldFwd)                            \
-  ORV_EIGHTH_LIST(Name, K, FrameFieldBwd)                            \
-  ORV_EIGHTH_LIST(Name, K, FrameFieldBidir)                          \
-  ORV_EIGHTH_LIST(Name, K, FrameDualPrime)                           \
-  void CopySkipped##Name##Field_Eighth(SliceContext* c, int32_t d) { \
-    emc::PredictColocated<K>(c, d, true, emc::kNoResidual);          \
-  }                                                                  \
-  void AddZeroMv##Name##Field_Eighth(SliceContext* c, int32_t d) {   \
-    emc::PredictColocated<K>(c, d, true, c->residual);               \
-  }                                                                  \
-  void CopySkipped##Name##Frame_Eighth(SliceContext* c, int32_t d) { \
-    emc::PredictColocated<K>(c, d, false, emc::kNoResidual);         \
-  }                                                                  \
-  void AddZeroMv##Name##Frame_Eighth(SliceContext* c, int32_t d) { emc::PredictColocated<K>(c, d, false, c->residual); }
+}  // namespace orv::emc

@@ -1,4 +1,6 @@
-// Full-scale chroma motion compensation: the named entry points.
+// Full-scale chroma motion compensation: the named entry points (the wrapper
+// family over the chroma formats' passes, recon/mc_entry_points.h) and
+// kernels.
 #include "recon/full/chroma_mc.h"
 
 #include "recon/full/mc_wrappers.h"
@@ -6,153 +8,10 @@
 
 namespace orv {
 
-void PredictChroma444FieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldFwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444FieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldBwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444FieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldFromCurrentFrame<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444FieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FieldBidir<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444Field16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Fwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444Field16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Bwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444Field16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Bidir<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444FieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FieldDualPrime<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444FrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444FrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FrameBwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444FrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameBidir<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444FrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldFwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444FrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldBwd<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444FrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldBidir<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void PredictChroma444FrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameDualPrime<mcw::Scale<kChroma444Mc>>(c, o, d, f);
-}
-void CopySkippedChroma444Field_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kChroma444Mc>(c, d); }
-void CopySkippedChroma444Frame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kChroma444Mc>(c, d); }
-void AddZeroMvChroma444Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kChroma444Mc>(c, d); }
-void AddZeroMvChroma444Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma444Mc>(c, d); }
-
-void PredictChroma422FieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldFwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422FieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldBwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422FieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldFromCurrentFrame<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422FieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FieldBidir<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422Field16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Fwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422Field16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Bwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422Field16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Bidir<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422FieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FieldDualPrime<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422FrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422FrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FrameBwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422FrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameBidir<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422FrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldFwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422FrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldBwd<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422FrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldBidir<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void PredictChroma422FrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameDualPrime<mcw::Scale<kChroma422Mc>>(c, o, d, f);
-}
-void CopySkippedChroma422Field_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kChroma422Mc>(c, d); }
-void CopySkippedChroma422Frame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kChroma422Mc>(c, d); }
-void AddZeroMvChroma422Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kChroma422Mc>(c, d); }
-void AddZeroMvChroma422Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma422Mc>(c, d); }
-
-void PredictChroma420FieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldFwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420FieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldBwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420FieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldFromCurrentFrame<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420FieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FieldBidir<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420Field16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Fwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420Field16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Bwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420Field16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Bidir<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420FieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FieldDualPrime<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420FrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420FrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FrameBwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420FrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameBidir<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420FrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldFwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420FrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldBwd<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420FrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldBidir<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void PredictChroma420FrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameDualPrime<mcw::Scale<kChroma420Mc>>(c, o, d, f);
-}
-void AddZeroMvChroma420Field_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kChroma420Mc>(c, d); }
-void AddZeroMvChroma420Frame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kChroma420Mc>(c, d); }
+// The 4:2:0 skipped copies are the shared block copies.
+ORV_MC_DEFINE_ENTRY_POINTS(Chroma444, Full, Own, mcw::Scale<kChroma444Mc>, mcw::Skipped<kChroma444Mc>)
+ORV_MC_DEFINE_ENTRY_POINTS(Chroma422, Full, Own, mcw::Scale<kChroma422Mc>, mcw::Skipped<kChroma422Mc>)
+ORV_MC_DEFINE_ENTRY_POINTS(Chroma420, Full, Shared, mcw::Scale<kChroma420Mc>, mcw::Skipped<kChroma420Mc>)
 
 // --- Kernels ---------------------------------------------------------------------------
 

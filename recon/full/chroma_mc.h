@@ -21,116 +21,18 @@
 #include <cstdint>
 
 #include "engine/slice_context.h"
+#include "recon/mc_entry_points.h"
 
 namespace orv {
 
-// --- 4:4:4 ------------------------------------------------------------
-void PredictChroma444FieldFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma444FieldBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma444FieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset,
-                                                int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma444Field16x8Fwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444Field16x8Bwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444Field16x8Bidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FieldDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FrameFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma444FrameBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma444FrameBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma444FrameFieldFwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FrameFieldBwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FrameFieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FrameDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fine);
-void CopySkippedChroma444Field_Full(SliceContext* context, int32_t destinationOffset);
-void CopySkippedChroma444Frame_Full(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma444Field_Full(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma444Frame_Full(SliceContext* context, int32_t destinationOffset);
-
-// --- 4:2:2 ------------------------------------------------------------
-void PredictChroma422FieldFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma422FieldBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma422FieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset,
-                                                int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma422Field16x8Fwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422Field16x8Bwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422Field16x8Bidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FieldDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FrameFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma422FrameBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma422FrameBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma422FrameFieldFwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FrameFieldBwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FrameFieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FrameDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fine);
-void CopySkippedChroma422Field_Full(SliceContext* context, int32_t destinationOffset);
-void CopySkippedChroma422Frame_Full(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma422Field_Full(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma422Frame_Full(SliceContext* context, int32_t destinationOffset);
-
-// --- 4:2:0 ------------------------------------------------------------
-void PredictChroma420FieldFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma420FieldBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma420FieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset,
-                                                int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma420Field16x8Fwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420Field16x8Bwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420Field16x8Bidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FieldDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FrameFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma420FrameBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma420FrameBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma420FrameFieldFwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FrameFieldBwd_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FrameFieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FrameDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets,
-                                         int32_t destinationOffset, const int32_t* fine);
-void AddZeroMvChroma420Field_Full(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma420Frame_Full(SliceContext* context, int32_t destinationOffset);
-
-// 4:2:0 skipped copies (16 bytes x 8 rows) are in recon/copy_skipped_chroma_block.h.
+// Declares, for Chroma444, Chroma422 and Chroma420, every
+// PredictChroma<Format><Role>_Full and AddZeroMvChroma<Format>Field/Frame_Full,
+// and CopySkippedChroma<Format>Field/Frame_Full for 4:4:4 and 4:2:2
+// (recon/mc_entry_points.h). The 4:2:0 skipped copies (16 bytes x 8 rows)
+// are in recon/copy_skipped_chroma_block.h.
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma444, Full, Own)
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma422, Full, Own)
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma420, Full, Shared)
 
 // --- Kernels (plain pointers; every call covers Cb and Cr of its area) -------------
 // 8 pairs x rows; residual = the Cb block, Cr the block after it (4:4:4 and

@@ -1,4 +1,5 @@
-// Full-scale luma motion compensation: the named entry points.
+// Full-scale luma motion compensation: the named entry points (the wrapper
+// family over the luma passes, recon/mc_entry_points.h) and kernels.
 #include "recon/full/luma_mc.h"
 
 #include "recon/full/mc_wrappers.h"
@@ -6,56 +7,7 @@
 
 namespace orv {
 
-void PredictLumaFieldFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldFwd<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaFieldBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldBwd<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaFieldFromCurrentFrame_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldFromCurrentFrame<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FieldBidir<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaField16x8Fwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Fwd<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaField16x8Bwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Bwd<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaField16x8Bidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Bidir<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaFieldDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FieldDualPrime<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void CopySkippedLumaField_Full(SliceContext* c, int32_t d) { mcw::CopySkippedField<kLumaMc>(c, d); }
-void AddZeroMvLumaField_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvField<kLumaMc>(c, d); }
-
-void PredictLumaFrameFwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFwd<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaFrameBwd_Full(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FrameBwd<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaFrameBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameBidir<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaFrameFieldFwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldFwd<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaFrameFieldBwd_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldBwd<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaFrameFieldBidir_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldBidir<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void PredictLumaFrameDualPrime_Full(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameDualPrime<mcw::Scale<kLumaMc>>(c, o, d, f);
-}
-void CopySkippedLumaFrame_Full(SliceContext* c, int32_t d) { mcw::CopySkippedFrame<kLumaMc>(c, d); }
-void AddZeroMvLumaFrame_Full(SliceContext* c, int32_t d) { mcw::AddZeroMvFrame<kLumaMc>(c, d); }
+ORV_MC_DEFINE_ENTRY_POINTS(Luma, Full, Own, mcw::Scale<kLumaMc>, mcw::Skipped<kLumaMc>)
 
 // --- Kernels ---------------------------------------------------------------------------
 

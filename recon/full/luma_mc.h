@@ -27,46 +27,15 @@
 #include <cstdint>
 
 #include "engine/slice_context.h"
+#include "recon/mc_entry_points.h"
 
 namespace orv {
 
-// --- Field pictures (row step 2S) ---------------------------------------------------
-void PredictLumaFieldFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                              const int32_t* fine);
-void PredictLumaFieldBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                              const int32_t* fine);
-void PredictLumaFieldFromCurrentFrame_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                           const int32_t* fine);
-void PredictLumaFieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                const int32_t* fine);
-void PredictLumaField16x8Fwd_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                  const int32_t* fine);
-void PredictLumaField16x8Bwd_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                  const int32_t* fine);
-void PredictLumaField16x8Bidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                    const int32_t* fine);
-void PredictLumaFieldDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                    const int32_t* fine);
-void CopySkippedLumaField_Full(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvLumaField_Full(SliceContext* context, int32_t destinationOffset);
-
-// --- Frame pictures and MPEG-1 (row step S; 2S for field prediction and dual-prime)
-void PredictLumaFrameFwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                              const int32_t* fine);
-void PredictLumaFrameBwd_Full(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                              const int32_t* fine);
-void PredictLumaFrameBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                const int32_t* fine);
-void PredictLumaFrameFieldFwd_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictLumaFrameFieldBwd_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictLumaFrameFieldBidir_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictLumaFrameDualPrime_Full(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                    const int32_t* fine);
-void CopySkippedLumaFrame_Full(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvLumaFrame_Full(SliceContext* context, int32_t destinationOffset);
+// Declares every PredictLuma<Role>_Full, CopySkippedLumaField/Frame_Full and
+// AddZeroMvLumaField/Frame_Full (recon/mc_entry_points.h). Row step: 2S in
+// field pictures; S in frame pictures and MPEG-1, 2S there for field
+// prediction and dual-prime.
+ORV_MC_DECLARE_ENTRY_POINTS(Luma, Full, Own)
 
 // --- Kernels -------------------------------------------------------------------------
 // Field macroblock: blocks 0, 1 in rows 0-7 at the given addresses, blocks 2, 3

@@ -6,7 +6,8 @@
 // the passes of component K: the reference offsets and fine pairs become
 // predictions and the block body (mc_block.h) runs over the component's
 // block shape. The named entry points in luma_mc.cpp and chroma_mc.cpp
-// instantiate the family with Scale<K>.
+// instantiate the family with Scale<K> and the skipped calls with
+// Skipped<K>.
 //
 // Argument conventions (all offsets in bytes, signed):
 //   referenceOffset(s)  made by the handler from the macroblock position and
@@ -94,25 +95,25 @@ struct Scale {
 
 // --- Skipped macroblocks -----------------------------------------------------------
 
+// The skipped-macroblock calls of one component, for the named entry points
+// (recon/mc_entry_points.h).
 template <const McComponent& K>
-void CopySkippedField(SliceContext* c, int32_t dst) {
-  CopyColocatedRows(c, K.chroma, dst, 2, 16 * K.field.columns, K.field.rows);
-}
-template <const McComponent& K>
-void AddZeroMvField(SliceContext* c, int32_t dst) {
-  const McTarget t = McTargetOf<K>(c, dst, true);
-  AddZeroMvRows(*c->mcKernels, K.field, PlaneOf<K>(Forward(c)).data + dst, t.step, t, c->residual);
-}
-
-template <const McComponent& K>
-void CopySkippedFrame(SliceContext* c, int32_t dst) {
-  CopyColocatedRows(c, K.chroma, dst, 1, 16 * K.frame.columns, K.frame.rows);
-}
-template <const McComponent& K>
-void AddZeroMvFrame(SliceContext* c, int32_t dst) {
-  const McTarget t = McTargetOf<K>(c, dst, false);
-  AddZeroMvRows(*c->mcKernels, K.frame, PlaneOf<K>(Forward(c)).data + dst, t.step, t, c->residual);
-}
+struct Skipped {
+  static void CopySkippedField(SliceContext* c, int32_t dst) {
+    CopyColocatedRows(c, K.chroma, dst, 2, 16 * K.field.columns, K.field.rows);
+  }
+  static void AddZeroMvField(SliceContext* c, int32_t dst) {
+    const McTarget t = McTargetOf<K>(c, dst, true);
+    AddZeroMvRows(*c->mcKernels, K.field, PlaneOf<K>(Forward(c)).data + dst, t.step, t, c->residual);
+  }
+  static void CopySkippedFrame(SliceContext* c, int32_t dst) {
+    CopyColocatedRows(c, K.chroma, dst, 1, 16 * K.frame.columns, K.frame.rows);
+  }
+  static void AddZeroMvFrame(SliceContext* c, int32_t dst) {
+    const McTarget t = McTargetOf<K>(c, dst, false);
+    AddZeroMvRows(*c->mcKernels, K.frame, PlaneOf<K>(Forward(c)).data + dst, t.step, t, c->residual);
+  }
+};
 
 }  // namespace mcw
 }  // namespace orv

@@ -1,6 +1,7 @@
-// Half-scale chroma motion compensation: the named entry points instantiate
-// the wrapper family (recon/mc_wrapper_family.h) with the passes of the
-// chroma format's layout; the skipped copies and the named kernels.
+// Half-scale chroma motion compensation: the named entry points
+// (recon/mc_entry_points.h) instantiate the wrapper family
+// (recon/mc_wrapper_family.h) with the passes of the chroma format's layout
+// and its skipped calls; the named kernels.
 #include "recon/half/chroma_mc.h"
 
 #include "recon/half/mc_predict.h"
@@ -40,70 +41,19 @@ constexpr HalfLayout k444{
     8,
 };
 
-// The skipped-block copies of one format; the predictions are the family's.
-template <const HalfLayout& L>
-struct Roles {
-  static void AddZeroMvFrame(SliceContext* c, int32_t d) {
-    RunStrips(*c->halfMcKernels, kHalfPut, kChroma, ZeroPred(Forward(c), kChroma, d, 1), L.frameZero,
-              TargetOf(c, kChroma, d, 1), c->residual);
-  }
-  static void CopySkippedFrame(SliceContext* c, int32_t d) {
-    CopyColocatedRows(c, kChroma, d, 1, 8, L.copyRows);
-  }
-  static void AddZeroMvField(SliceContext* c, int32_t d) {
-    RunStrips(*c->halfMcKernels, kHalfPut, kChroma, ZeroPred(Forward(c), kChroma, d, 2), L.field,
-              TargetOf(c, kChroma, d, 2), c->residual);
-  }
-  static void CopySkippedField(SliceContext* c, int32_t d) {
-    CopyColocatedRows(c, kChroma, d, 2, 8, L.copyRows);
-  }
-};
-
-using R420 = Roles<k420>;
-using R422 = Roles<k422>;
-using R444 = Roles<k444>;
+using S420 = Scale<k420, kChroma>;
+using S422 = Scale<k422, kChroma>;
+using S444 = Scale<k444, kChroma>;
+using Skipped420 = Skipped<k420, kChroma>;
+using Skipped422 = Skipped<k422, kChroma>;
+using Skipped444 = Skipped<k444, kChroma>;
 
 }  // namespace
 
-#define ORV_DEFINE_ONE(F, Role)                                                             \
-  void PredictChroma##F##Role##_Half(SliceContext* c, int32_t o, int32_t d, const int32_t* f) { \
-    mcfamily::Role<Scale<k##F, kChroma>>(c, o, d, f);                                         \
-  }
-#define ORV_DEFINE_MANY(F, Role)                                                                   \
-  void PredictChroma##F##Role##_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) { \
-    mcfamily::Role<Scale<k##F, kChroma>>(c, o, d, f);                                                \
-  }
-#define ORV_DEFINE_FORMAT(F)                                                                   \
-  ORV_DEFINE_ONE(F, FrameFwd)                                                                  \
-  ORV_DEFINE_ONE(F, FrameBwd)                                                                  \
-  ORV_DEFINE_MANY(F, FrameBidir)                                                               \
-  ORV_DEFINE_MANY(F, FrameFieldFwd)                                                            \
-  ORV_DEFINE_MANY(F, FrameFieldBwd)                                                            \
-  ORV_DEFINE_MANY(F, FrameFieldBidir)                                                          \
-  ORV_DEFINE_MANY(F, FrameDualPrime)                                                           \
-  ORV_DEFINE_ONE(F, FieldFwd)                                                                  \
-  ORV_DEFINE_ONE(F, FieldFromCurrentFrame)                                                     \
-  ORV_DEFINE_ONE(F, FieldBwd)                                                                  \
-  ORV_DEFINE_MANY(F, FieldBidir)                                                               \
-  ORV_DEFINE_MANY(F, Field16x8Fwd)                                                             \
-  ORV_DEFINE_MANY(F, Field16x8Bwd)                                                             \
-  ORV_DEFINE_MANY(F, Field16x8Bidir)                                                           \
-  ORV_DEFINE_MANY(F, FieldDualPrime)                                                           \
-  void AddZeroMvChroma##F##Frame_Half(SliceContext* c, int32_t d) { R##F::AddZeroMvFrame(c, d); } \
-  void AddZeroMvChroma##F##Field_Half(SliceContext* c, int32_t d) { R##F::AddZeroMvField(c, d); }
-
-ORV_DEFINE_FORMAT(420)
-ORV_DEFINE_FORMAT(422)
-ORV_DEFINE_FORMAT(444)
-
-#undef ORV_DEFINE_FORMAT
-#undef ORV_DEFINE_MANY
-#undef ORV_DEFINE_ONE
-
-void CopySkippedChroma420Frame_Half(SliceContext* c, int32_t d) { R420::CopySkippedFrame(c, d); }
-void CopySkippedChroma422Frame_Half(SliceContext* c, int32_t d) { R422::CopySkippedFrame(c, d); }
-void CopySkippedChroma420Field_Half(SliceContext* c, int32_t d) { R420::CopySkippedField(c, d); }
-void CopySkippedChroma422Field_Half(SliceContext* c, int32_t d) { R422::CopySkippedField(c, d); }
+// The 4:4:4 skipped copies are the shared block copies.
+ORV_MC_DEFINE_ENTRY_POINTS(Chroma420, Half, Own, S420, Skipped420)
+ORV_MC_DEFINE_ENTRY_POINTS(Chroma422, Half, Own, S422, Skipped422)
+ORV_MC_DEFINE_ENTRY_POINTS(Chroma444, Half, Shared, S444, Skipped444)
 
 // --- Kernels ------------------------------------------------------------------------
 

@@ -30,117 +30,19 @@
 #include <cstdint>
 
 #include "engine/slice_context.h"
+#include "recon/mc_entry_points.h"
 
 namespace orv {
 
-// --- 4:2:0 (also MPEG-1) -----------------------------------------------------
-void PredictChroma420FrameFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma420FrameBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma420FrameBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma420FrameFieldFwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma420FrameFieldBwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma420FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FrameDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                         const int32_t* fine);
-void PredictChroma420FieldFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma420FieldFromCurrentFrame_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                                const int32_t* fine);
-void PredictChroma420FieldBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma420FieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma420Field16x8Fwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine);
-void PredictChroma420Field16x8Bwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine);
-void PredictChroma420Field16x8Bidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                         const int32_t* fine);
-void PredictChroma420FieldDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                         const int32_t* fine);
-void AddZeroMvChroma420Frame_Half(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma420Field_Half(SliceContext* context, int32_t destinationOffset);
-
-// --- 4:2:2 -------------------------------------------------------------------
-void PredictChroma422FrameFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma422FrameBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma422FrameBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma422FrameFieldFwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma422FrameFieldBwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma422FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FrameDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                         const int32_t* fine);
-void PredictChroma422FieldFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma422FieldFromCurrentFrame_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                                const int32_t* fine);
-void PredictChroma422FieldBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma422FieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma422Field16x8Fwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine);
-void PredictChroma422Field16x8Bwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine);
-void PredictChroma422Field16x8Bidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                         const int32_t* fine);
-void PredictChroma422FieldDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                         const int32_t* fine);
-void AddZeroMvChroma422Frame_Half(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma422Field_Half(SliceContext* context, int32_t destinationOffset);
-
-// --- 4:4:4 -------------------------------------------------------------------
-void PredictChroma444FrameFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma444FrameBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma444FrameBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma444FrameFieldFwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma444FrameFieldBwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                        const int32_t* fine);
-void PredictChroma444FrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FrameDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                         const int32_t* fine);
-void PredictChroma444FieldFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma444FieldFromCurrentFrame_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                                const int32_t* fine);
-void PredictChroma444FieldBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictChroma444FieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictChroma444Field16x8Fwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine);
-void PredictChroma444Field16x8Bwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                       const int32_t* fine);
-void PredictChroma444Field16x8Bidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                         const int32_t* fine);
-void PredictChroma444FieldDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                         const int32_t* fine);
-void AddZeroMvChroma444Frame_Half(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma444Field_Half(SliceContext* context, int32_t destinationOffset);
-
-// Skipped macroblocks of P pictures: the co-located chroma of the forward
-// reference (field pictures: the field of the same parity).
-void CopySkippedChroma420Frame_Half(SliceContext* context, int32_t destinationOffset);
-void CopySkippedChroma422Frame_Half(SliceContext* context, int32_t destinationOffset);
-void CopySkippedChroma420Field_Half(SliceContext* context, int32_t destinationOffset);
-void CopySkippedChroma422Field_Half(SliceContext* context, int32_t destinationOffset);
+// Declares, for Chroma420 (also MPEG-1), Chroma422 and Chroma444, every
+// PredictChroma<Format><Role>_Half and AddZeroMvChroma<Format>Field/Frame_Half,
+// and CopySkippedChroma<Format>Field/Frame_Half for 4:2:0 and 4:2:2
+// (recon/mc_entry_points.h). The skipped copies of P pictures take the
+// co-located chroma of the forward reference (field pictures: the field of
+// the same parity).
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma420, Half, Own)
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma422, Half, Own)
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma444, Half, Shared)
 
 // --- Kernels (plain pointers, no footprint test) -----------------------------------
 // caseIndex above 31 (unsigned): nothing is read or written.

@@ -1,4 +1,5 @@
-// Half-scale luma motion compensation: the named entry points and kernels.
+// Half-scale luma motion compensation: the named entry points (the wrapper
+// family over the luma layout's passes, recon/mc_entry_points.h) and kernels.
 #include "recon/half/luma_mc.h"
 
 #include "recon/half/mc_predict.h"
@@ -25,75 +26,12 @@ constexpr HalfLayout kLumaLayout{
     {{1, {{0, 0, 4, 0}}, 4, 16}, {1, {{4, 0, 4, 32}}, 4, 16}},
     8,
 };
-using Luma = Scale<kLumaLayout, kLuma>;
+using LumaScale = Scale<kLumaLayout, kLuma>;
+using LumaSkipped = Skipped<kLumaLayout, kLuma>;
 
 }  // namespace
 
-void PredictLumaFrameFwd_Half(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFwd<Luma>(c, o, d, f);
-}
-void PredictLumaFrameBwd_Half(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FrameBwd<Luma>(c, o, d, f);
-}
-void PredictLumaFrameBidir_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameBidir<Luma>(c, o, d, f);
-}
-
-void CopySkippedLumaFrame_Half(SliceContext* c, int32_t offset) {
-  CopyColocatedRows(c, kLuma, offset, 1, 8, kLumaLayout.copyRows);
-}
-
-void AddZeroMvLumaFrame_Half(SliceContext* c, int32_t offset) {
-  RunStrips(*c->halfMcKernels, kHalfPut, kLuma, ZeroPred(Forward(c), kLuma, offset, 1), kLumaLayout.frameZero,
-            TargetOf(c, kLuma, offset, 1), c->residual);
-}
-
-void PredictLumaFrameFieldFwd_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldFwd<Luma>(c, o, d, f);
-}
-void PredictLumaFrameFieldBwd_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldBwd<Luma>(c, o, d, f);
-}
-void PredictLumaFrameFieldBidir_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameFieldBidir<Luma>(c, o, d, f);
-}
-void PredictLumaFrameDualPrime_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FrameDualPrime<Luma>(c, o, d, f);
-}
-
-void PredictLumaFieldFwd_Half(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldFwd<Luma>(c, o, d, f);
-}
-void PredictLumaFieldFromCurrentFrame_Half(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldFromCurrentFrame<Luma>(c, o, d, f);
-}
-void PredictLumaFieldBwd_Half(SliceContext* c, int32_t o, int32_t d, const int32_t* f) {
-  mcfamily::FieldBwd<Luma>(c, o, d, f);
-}
-void PredictLumaFieldBidir_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FieldBidir<Luma>(c, o, d, f);
-}
-void PredictLumaField16x8Fwd_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Fwd<Luma>(c, o, d, f);
-}
-void PredictLumaField16x8Bwd_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Bwd<Luma>(c, o, d, f);
-}
-void PredictLumaField16x8Bidir_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::Field16x8Bidir<Luma>(c, o, d, f);
-}
-void PredictLumaFieldDualPrime_Half(SliceContext* c, const int32_t* o, int32_t d, const int32_t* f) {
-  mcfamily::FieldDualPrime<Luma>(c, o, d, f);
-}
-
-void CopySkippedLumaField_Half(SliceContext* c, int32_t offset) {
-  CopyColocatedRows(c, kLuma, offset, 2, 8, kLumaLayout.copyRows);
-}
-
-void AddZeroMvLumaField_Half(SliceContext* c, int32_t offset) {
-  RunStrips(*c->halfMcKernels, kHalfPut, kLuma, ZeroPred(Forward(c), kLuma, offset, 2), kLumaLayout.field,
-            TargetOf(c, kLuma, offset, 2), c->residual);
-}
+ORV_MC_DEFINE_ENTRY_POINTS(Luma, Half, Own, LumaScale, LumaSkipped)
 
 // --- Kernels ------------------------------------------------------------------------
 

@@ -27,58 +27,25 @@
 // context. Bidirectional and dual-prime predictions leave 2 x residual + first
 // prediction in the residual's luma values. No read leaves a reference plane:
 // a vector that points outside is predicted from the plane's edge samples.
+//
+// References: as named. Field16x8Fwd takes each half from the forward
+// reference or, in the second field of a P picture when its select names the
+// other parity, from the current picture. FieldDualPrime takes the same
+// parity from the forward reference, the opposite parity from the current
+// picture in a second field, else from the forward reference.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/slice_context.h"
+#include "recon/mc_entry_points.h"
 
 namespace orv {
 
-// --- Frame pictures and MPEG-1: frame prediction and the P shortcuts ---------
-void PredictLumaFrameFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                              const int32_t* fine);
-void PredictLumaFrameBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                              const int32_t* fine);
-void PredictLumaFrameBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                const int32_t* fine);
-void CopySkippedLumaFrame_Half(SliceContext* context, int32_t lumaOffset);
-void AddZeroMvLumaFrame_Half(SliceContext* context, int32_t lumaOffset);
-
-// --- Frame pictures: field prediction and dual-prime ---------------------------
-void PredictLumaFrameFieldFwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictLumaFrameFieldBwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictLumaFrameFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictLumaFrameDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                    const int32_t* fine);
-
-// --- Field pictures -------------------------------------------------------------
-void PredictLumaFieldFwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                              const int32_t* fine);
-void PredictLumaFieldFromCurrentFrame_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                                           const int32_t* fine);
-void PredictLumaFieldBwd_Half(SliceContext* context, int32_t sourceOffset, int32_t destinationOffset,
-                              const int32_t* fine);
-void PredictLumaFieldBidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                const int32_t* fine);
-// Each half from the forward reference or, in the second field of a P
-// picture when its select names the other parity, from the current picture.
-void PredictLumaField16x8Fwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                  const int32_t* fine);
-void PredictLumaField16x8Bwd_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                  const int32_t* fine);
-void PredictLumaField16x8Bidir_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                    const int32_t* fine);
-// Same parity from the forward reference; opposite parity from the current
-// picture in a second field, else from the forward reference.
-void PredictLumaFieldDualPrime_Half(SliceContext* context, const int32_t* sourceOffsets, int32_t destinationOffset,
-                                    const int32_t* fine);
-void CopySkippedLumaField_Half(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvLumaField_Half(SliceContext* context, int32_t destinationOffset);
+// Declares every PredictLuma<Role>_Half, CopySkippedLumaField/Frame_Half and
+// AddZeroMvLumaField/Frame_Half (recon/mc_entry_points.h).
+ORV_MC_DECLARE_ENTRY_POINTS(Luma, Half, Own)
 
 // --- Kernels (plain pointers, no footprint test) -----------------------------------
 // caseIndex above 31 (unsigned): nothing is read or written.

@@ -233,5 +233,22 @@ struct Scale {
   }
 };
 
+// The skipped-macroblock calls of one component, for the named entry points
+// (recon/mc_entry_points.h): the co-located rows of the forward reference,
+// and its prediction plus the residual.
+template <const HalfLayout& L, bool kChroma>
+struct Skipped {
+  static void CopySkippedFrame(SliceContext* c, int32_t d) { CopyColocatedRows(c, kChroma, d, 1, 8, L.copyRows); }
+  static void CopySkippedField(SliceContext* c, int32_t d) { CopyColocatedRows(c, kChroma, d, 2, 8, L.copyRows); }
+  static void AddZeroMvFrame(SliceContext* c, int32_t d) {
+    RunStrips(*c->halfMcKernels, kHalfPut, kChroma, ZeroPred(Forward(c), kChroma, d, 1), L.frameZero,
+              TargetOf(c, kChroma, d, 1), c->residual);
+  }
+  static void AddZeroMvField(SliceContext* c, int32_t d) {
+    RunStrips(*c->halfMcKernels, kHalfPut, kChroma, ZeroPred(Forward(c), kChroma, d, 2), L.field,
+              TargetOf(c, kChroma, d, 2), c->residual);
+  }
+};
+
 }  // namespace halfmc
 }  // namespace orv

@@ -47,159 +47,17 @@
 #include <cstdint>
 
 #include "engine/slice_context.h"
+#include "recon/mc_entry_points.h"
 
 namespace orv {
 
-// --- Luma, frame pictures (MPEG-1 uses the 4:2:0 and luma members) ---
-void PredictLumaFrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                 const int32_t* fine);
-void PredictLumaFrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                 const int32_t* fine);
-void PredictLumaFrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictLumaFrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictLumaFrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictLumaFrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictLumaFrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fine);
-void CopySkippedLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvLumaFrame_Quarter(SliceContext* context, int32_t destinationOffset);
-
-// --- Luma, field pictures ---
-void PredictLumaFieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                 const int32_t* fine);
-void PredictLumaFieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                              const int32_t* fine);
-void PredictLumaFieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                 const int32_t* fine);
-void PredictLumaFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                   const int32_t* fine);
-void PredictLumaField16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictLumaField16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets, int32_t destinationOffset,
-                                     const int32_t* fine);
-void PredictLumaField16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fine);
-void PredictLumaFieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                       int32_t destinationOffset, const int32_t* fine);
-void CopySkippedLumaField_Quarter(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvLumaField_Quarter(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma444, frame pictures (MPEG-1 uses the 4:2:0 and luma members) ---
-void PredictChroma444FrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma444FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma444FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                             int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fine);
-void CopySkippedChroma444Frame_Quarter(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma444Frame_Quarter(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma444, field pictures ---
-void PredictChroma444FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma444FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset,
-                                                   int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma444FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fine);
-void PredictChroma444FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fine);
-void CopySkippedChroma444Field_Quarter(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma444Field_Quarter(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma422, frame pictures (MPEG-1 uses the 4:2:0 and luma members) ---
-void PredictChroma422FrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma422FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma422FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                             int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fine);
-void CopySkippedChroma422Frame_Quarter(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma422Frame_Quarter(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma422, field pictures ---
-void PredictChroma422FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma422FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset,
-                                                   int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma422FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fine);
-void PredictChroma422FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fine);
-void CopySkippedChroma422Field_Quarter(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma422Field_Quarter(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma420, frame pictures (MPEG-1 uses the 4:2:0 and luma members) ---
-void PredictChroma420FrameFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma420FrameBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma420FrameBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FrameFieldFwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FrameFieldBwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                           int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FrameFieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                             int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FrameDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fine);
-void CopySkippedChroma420Frame_Quarter(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma420Frame_Quarter(SliceContext* context, int32_t destinationOffset);
-
-// --- Chroma420, field pictures ---
-void PredictChroma420FieldFwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma420FieldFromCurrentFrame_Quarter(SliceContext* context, int32_t referenceOffset,
-                                                   int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FieldBwd_Quarter(SliceContext* context, int32_t referenceOffset, int32_t destinationOffset,
-                                      const int32_t* fine);
-void PredictChroma420FieldBidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                        int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420Field16x8Fwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420Field16x8Bwd_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                          int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420Field16x8Bidir_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fine);
-void PredictChroma420FieldDualPrime_Quarter(SliceContext* context, const int32_t* referenceOffsets,
-                                            int32_t destinationOffset, const int32_t* fine);
-void CopySkippedChroma420Field_Quarter(SliceContext* context, int32_t destinationOffset);
-void AddZeroMvChroma420Field_Quarter(SliceContext* context, int32_t destinationOffset);
+// Declares, for Luma, Chroma444, Chroma422 and Chroma420, every
+// Predict<Component><Role>_Quarter, CopySkipped<Component>Field/Frame_Quarter
+// and AddZeroMv<Component>Field/Frame_Quarter (recon/mc_entry_points.h).
+// MPEG-1 uses the 4:2:0 and luma frame-picture members.
+ORV_MC_DECLARE_ENTRY_POINTS(Luma, Quarter, Own)
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma444, Quarter, Own)
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma422, Quarter, Own)
+ORV_MC_DECLARE_ENTRY_POINTS(Chroma420, Quarter, Own)
 
 }  // namespace orv

@@ -9,7 +9,7 @@
 // edge-extended copy when the vector leaves the reference plane) and runs
 // the kernel over the component's block. The named entry points in
 // quarter_luma_mc.cpp and quarter_chroma_mc.cpp instantiate the family with
-// Scale<K>.
+// Scale<K> and the skipped calls with Skipped<K>.
 //
 // Arguments (byte offsets, signed):
 //   offset(s)    made by the handler from the macroblock position and the
@@ -204,27 +204,27 @@ void CopyColocated(SliceContext* c, const Target& t, int rows, bool fieldRows) {
   for (int r = 0; r < rows; ++r) std::memcpy(t.data + t.offset + r * dstStep, s.p + r * s.step, bytes);
 }
 
+// The skipped-macroblock calls of one component, for the named entry points
+// (recon/mc_entry_points.h).
 template <const Component& K>
-void CopySkippedFrame(SliceContext* c, int32_t dst) {
-  const Target t = MakeTarget<K>(c, dst, false);
-  if (t.valid) CopyColocated<K>(c, t, K.frameRows, false);
-}
-template <const Component& K>
-void AddZeroMvFrame(SliceContext* c, int32_t dst) {
-  const Target t = MakeTarget<K>(c, dst, false);
-  if (!t.valid) return;
-  Pass<K, Op::Put, true>(Forward(c), dst, 0, 0, t, dst, 1, Residual<K>(c), K.frame, 0, K.frameRows);
-}
-
-template <const Component& K>
-void CopySkippedField(SliceContext* c, int32_t dst) {
-  const Target t = MakeTarget<K>(c, dst, true);
-  if (t.valid) CopyColocated<K>(c, t, K.fieldRows, true);
-}
-template <const Component& K>
-void AddZeroMvField(SliceContext* c, int32_t dst) {
-  const Target t = MakeTarget<K>(c, dst, true);
-  if (t.valid) Pass<K, Op::Put, false>(Forward(c), dst, 0, 0, t, dst, 2, Residual<K>(c), K.field, 0, K.fieldRows);
-}
+struct Skipped {
+  static void CopySkippedFrame(SliceContext* c, int32_t dst) {
+    const Target t = MakeTarget<K>(c, dst, false);
+    if (t.valid) CopyColocated<K>(c, t, K.frameRows, false);
+  }
+  static void AddZeroMvFrame(SliceContext* c, int32_t dst) {
+    const Target t = MakeTarget<K>(c, dst, false);
+    if (!t.valid) return;
+    Pass<K, Op::Put, true>(Forward(c), dst, 0, 0, t, dst, 1, Residual<K>(c), K.frame, 0, K.frameRows);
+  }
+  static void CopySkippedField(SliceContext* c, int32_t dst) {
+    const Target t = MakeTarget<K>(c, dst, true);
+    if (t.valid) CopyColocated<K>(c, t, K.fieldRows, true);
+  }
+  static void AddZeroMvField(SliceContext* c, int32_t dst) {
+    const Target t = MakeTarget<K>(c, dst, true);
+    if (t.valid) Pass<K, Op::Put, false>(Forward(c), dst, 0, 0, t, dst, 2, Residual<K>(c), K.field, 0, K.fieldRows);
+  }
+};
 
 }  // namespace orv::qmc
