@@ -3,8 +3,8 @@
 // several threads. Every run must end (ErrNoFrame, or a failure code) within
 // a bounded number of calls; run under the sanitizers, it must not report.
 //
-// Damaged variants (fixed seeds) must also give the same pictures at every
-// thread count and scale: slices that a damaged address or start code
+// Damaged variants (fixed seeds) must also give the same pictures at one and
+// at eight threads, at every scale: slices that a damaged address or start code
 // carries out of their place, or onto each other, are decoded as one worker
 // would decode them; macroblocks that no slice decoded, and pictures
 // without a reference, get defined content. Run under ThreadSanitizer too.
@@ -205,7 +205,7 @@ TEST_P(DamagedIdentity, OneAndEightThreadsGiveTheSamePictures) {
   const std::vector<uint8_t> other = orvtest::ReadFileBytes(orvtest::ProjectData(
       name.find(".m1v") != std::string::npos ? "sample.m2v" : "sample.m1v"));
   for (const Variant& v : DamagedVariants(original, other)) {
-    for (int reduce : {1, 4}) {
+    for (int reduce : {1, 2, 4, 8}) {
       SCOPED_TRACE(v.name + ", reduce " + std::to_string(reduce));
       ExpectSameAtOneAndEightThreads(v.bytes, reduce);
     }
@@ -214,11 +214,13 @@ TEST_P(DamagedIdentity, OneAndEightThreadsGiveTheSamePictures) {
 
 // MPEG-1 with several slices per row and rows spanned by slices, MPEG-2
 // with several slices per row, field pictures (4:2:0 and 4:2:2), 4:4:4,
-// concealment vectors, dual-prime, low delay.
+// concealment vectors, dual-prime in frame and in field pictures (both field
+// orders), low delay.
 INSTANTIATE_TEST_SUITE_P(Streams, DamagedIdentity,
                          testing::Values("sample.m1v", "sample.m2v", "m1_slices.m1v", "r2_mpeg1_ipb.m1v",
                                          "m2_slices.m2v", "r2_422_field.m2v", "r2_conceal_field.m2v",
-                                         "r2_444_frame.m2v", "e2_il_dualprime.m2v", "m2_lowdelay_ip.m2v"),
+                                         "r2_444_frame.m2v", "e2_il_dualprime.m2v", "r2_field_dp_bff.m2v",
+                                         "r2_field_ipb_sd.m2v", "m2_lowdelay_ip.m2v"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string n = info.param;
                            std::replace(n.begin(), n.end(), '.', '_');

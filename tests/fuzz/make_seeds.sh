@@ -24,6 +24,24 @@ for name in m1_q31_static m2_q31_static; do
   head -c 5000 "$f" > "$streams/cut_$name.bin"
 done
 
+# The first slice of every picture of streams of field pictures and dual
+# prime (the rest of each picture is lost): every kind of field prediction in
+# a few KB.
+for name in r2_field_dp_bff r2_field_ipb_sd r2_frame_dp e2_il_dualprime r2_422_field r2_444_field; do
+  python3 - "$corpus/streams/$name.m2v" "$streams/slice1_$name.bin" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+codes = [i for i in range(len(data) - 3) if data[i:i + 3] == b'\0\0\1']
+out, slices = bytearray(), 0
+for n, at in enumerate(codes):
+    code = data[at + 3]
+    slices = 0 if code == 0 else slices + (1 <= code <= 0xAF)
+    if slices <= 1: out += data[at:codes[n + 1] if n + 1 < len(codes) else len(data)]
+    if len(out) > 15000: break
+open(sys.argv[2], 'wb').write(out)
+PY
+done
+
 crop() {  # crop NAME SOURCE CODEC ARGS...
   local name="$1" source="$2" codec="$3"; shift 3
   ffmpeg -v error -y -i "$corpus/streams/$source" -vf crop=64:48:96:64 -frames:v 7 -g 4 -bf 2 -q:v 6 -qmax 28 \
@@ -38,8 +56,8 @@ crop m1_ip m1_ip_g15.m1v mpeg1video -bf 0
 
 for s in "$streams"/*.bin; do
   base="$(basename "$s" .bin)"
-  # decode: threads, precision, reduce, order and callback; frame types.
-  for opts in '\x00\x02' '\x63\x02' '\x2d\x02' '\x5a\x02'; do
+  # decode: threads, precision, reduce (1, 1, 2, 8, 4), order and callback; frame types.
+  for opts in '\x00\x02' '\x63\x02' '\x2d\x02' '\x5a\x02' '\x17\x02'; do
     { printf "$opts"; cat "$s"; } > "$out/decode/${base}_$(printf "$opts" | od -An -tx1 | tr -d ' \n').bin"
   done
   # navigate: plain index, two steps forward, a jump, a step back, a count.
