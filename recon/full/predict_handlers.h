@@ -10,36 +10,15 @@
 // nothing. The 4:2:0 frame handlers also serve MPEG-1.
 #pragma once
 
+#include "recon/predict_handler_list.h"
+
 namespace orv {
 
 struct SliceContext;
 
 using PredictionHandlerFn = void (*)(SliceContext* context);
 
-void PredictMbP444Field_Full(SliceContext* context);
-void PredictMbP422Field_Full(SliceContext* context);
-void PredictMbP420Field_Full(SliceContext* context);
-void PredictMbP444Frame_Full(SliceContext* context);
-void PredictMbP422Frame_Full(SliceContext* context);
-void PredictMbP420Frame_Full(SliceContext* context);
-
-void PredictMbB444FieldFwd_Full(SliceContext* context);
-void PredictMbB444FieldBwd_Full(SliceContext* context);
-void PredictMbB444FieldBidir_Full(SliceContext* context);
-void PredictMbB444FrameFwd_Full(SliceContext* context);
-void PredictMbB444FrameBwd_Full(SliceContext* context);
-void PredictMbB444FrameBidir_Full(SliceContext* context);
-void PredictMbB422FieldFwd_Full(SliceContext* context);
-void PredictMbB422FieldBwd_Full(SliceContext* context);
-void PredictMbB422FieldBidir_Full(SliceContext* context);
-void PredictMbB422FrameFwd_Full(SliceContext* context);
-void PredictMbB422FrameBwd_Full(SliceContext* context);
-void PredictMbB422FrameBidir_Full(SliceContext* context);
-void PredictMbB420FieldFwd_Full(SliceContext* context);
-void PredictMbB420FieldBwd_Full(SliceContext* context);
-void PredictMbB420FieldBidir_Full(SliceContext* context);
-void PredictMbB420FrameFwd_Full(SliceContext* context);
-void PredictMbB420FrameBwd_Full(SliceContext* context);
-void PredictMbB420FrameBidir_Full(SliceContext* context);
+// The 24 handlers PredictMb*_Full (recon/predict_handler_list.h).
+ORV_DECLARE_PREDICTION_HANDLERS(Full)
 
 }  // namespace orv

@@ -23,34 +23,13 @@
 // gives the same bytes.
 #pragma once
 
+#include "recon/predict_handler_list.h"
+
 namespace orv {
 
 struct SliceContext;
 
-void PredictMbP444Field_Half(SliceContext* context);
-void PredictMbP422Field_Half(SliceContext* context);
-void PredictMbP420Field_Half(SliceContext* context);
-void PredictMbP444Frame_Half(SliceContext* context);
-void PredictMbP422Frame_Half(SliceContext* context);
-void PredictMbP420Frame_Half(SliceContext* context);
-
-void PredictMbB444FieldFwd_Half(SliceContext* context);
-void PredictMbB444FieldBwd_Half(SliceContext* context);
-void PredictMbB444FieldBidir_Half(SliceContext* context);
-void PredictMbB444FrameFwd_Half(SliceContext* context);
-void PredictMbB444FrameBwd_Half(SliceContext* context);
-void PredictMbB444FrameBidir_Half(SliceContext* context);
-void PredictMbB422FieldFwd_Half(SliceContext* context);
-void PredictMbB422FieldBwd_Half(SliceContext* context);
-void PredictMbB422FieldBidir_Half(SliceContext* context);
-void PredictMbB422FrameFwd_Half(SliceContext* context);
-void PredictMbB422FrameBwd_Half(SliceContext* context);
-void PredictMbB422FrameBidir_Half(SliceContext* context);
-void PredictMbB420FieldFwd_Half(SliceContext* context);
-void PredictMbB420FieldBwd_Half(SliceContext* context);
-void PredictMbB420FieldBidir_Half(SliceContext* context);
-void PredictMbB420FrameFwd_Half(SliceContext* context);
-void PredictMbB420FrameBwd_Half(SliceContext* context);
-void PredictMbB420FrameBidir_Half(SliceContext* context);
+// The 24 handlers PredictMb*_Half (recon/predict_handler_list.h).
+ORV_DECLARE_PREDICTION_HANDLERS(Half)
 
 }  // namespace orv
