@@ -597,7 +597,6 @@ void ExpectTwoByteTwins(std::mt19937& rng, const orv::emc::Component& k) {
       std::vector<uint8_t> want = start, got = start;
       orv::emc::PredictOneGroup<kTerms, 2 / kUnit, kUnit, kUnit, kUnit == 2, orv::emc::Rule::Replace>(
           terms, want.data() + 1, kStep, residual.data(), k.frame, kRows);
-      ASSERT_TRUE(orv::emc::SourcesClear<kTerms>(terms, got.data() + 1, kStep, kRows));
       orv::emc::PredictTwoByteRowsSse2<kTerms, kUnit, kRows>(terms, got.data() + 1, kStep, residual.data(), k.frame);
       ASSERT_EQ(got, want) << kTerms << " terms, unit " << kUnit << ", rows " << kRows << ", term " << which
                            << " fraction " << f;

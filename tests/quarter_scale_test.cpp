@@ -31,6 +31,7 @@
 #include "engine/video_stream.h"
 #include "recon/quarter/block_drivers.h"
 #include "recon/quarter/quarter_idct.h"
+#include "recon/quarter/quarter_mc_components.h"
 #include "recon/quarter/quarter_mc.h"
 #include "recon/quarter/quarter_mc_kernels.h"
 #include "recon/quarter/quarter_mc_kernels_sse2.h"
@@ -890,6 +891,71 @@ void ExpectMcKernelTwinsAllShapes(std::mt19937& rng) {
   ExpectMcKernelTwins<op, 4, 2, 2>(rng, {4, 16, 8, 2}, 4);
   ExpectMcKernelTwins<op, 2, 2, 2>(rng, {8, 0, 4, 2}, 4);
   ExpectMcKernelTwins<op, 2, 2, 2>(rng, {4, 0, 0, 2}, 2);
+}
+
+// The direct path's frame-rows block against the portable row kernels:
+// put for one prediction; accumulate with the first, then average with the
+// second for two. Every shape with its frame map, every fine position of
+// each prediction (the other's random), random samples and residuals across
+// the whole 16-bit range.
+template <int kPreds, int kCols, int kUnit, int kPairs>
+void ExpectFrameBlockTwins(std::mt19937& rng, const orv::qmc::Component& k) {
+  using orv::qmc::Op;
+  constexpr ptrdiff_t kStep = 24;
+  std::vector<uint8_t> src(kStep * 12);
+  for (auto& v : src) v = static_cast<uint8_t>(rng() % 8 == 0 ? 255 * (rng() % 2) : rng());
+  std::vector<int16_t> residual(64);
+  for (auto& v : residual) {
+    const unsigned pick = rng() % 4;
+    v = static_cast<int16_t>(pick == 0 ? 32767 : pick == 1 ? -32768 : pick == 2 ? static_cast<int>(rng() % 601) - 300
+                                                                                 : static_cast<int16_t>(rng()));
+  }
+  std::vector<uint8_t> start(kStep * 8);
+  for (auto& v : start) v = static_cast<uint8_t>(rng());
+  const uint8_t* sources[2] = {src.data() + 2, src.data() + 5 + kStep};
+  for (int which = 0; which < kPreds; ++which) {
+    for (int f = 0; f < 128; ++f) {
+      int fx[2], fy[2];
+      for (int i = 0; i < kPreds; ++i) {
+        fx[i] = i == which ? f & 7 : static_cast<int>(rng() % 8);
+        fy[i] = i == which ? f >> 3 : static_cast<int>(rng() % 16);
+      }
+      std::vector<uint8_t> want = start, got = start;
+      std::vector<int16_t> work = residual;
+      int16_t* res = work.data() + k.resBase;
+      if constexpr (kPreds == 1) {
+        orv::qmc::FrameRowsKernel<Op::Put, kCols, kUnit, kUnit>(sources[0], kStep, want.data() + 1, kStep, res,
+                                                                 k.frame, kPairs, fx[0], fy[0]);
+      } else {
+        orv::qmc::FrameRowsKernel<Op::Accumulate, kCols, kUnit, kUnit>(sources[0], kStep, nullptr, kStep, res,
+                                                                        k.frame, kPairs, fx[0], fy[0]);
+        orv::qmc::FrameRowsKernel<Op::Average, kCols, kUnit, kUnit>(sources[1], kStep, want.data() + 1, kStep, res,
+                                                                     k.frame, kPairs, fx[1], fy[1]);
+      }
+      orv::qmc::FrameRowsBlockSse2<kPreds, kCols, kUnit, kUnit, kPairs>(
+          sources, fx, fy, kStep, got.data() + 1, kStep, residual.data() + k.resBase, k.frame);
+      ASSERT_EQ(got, want) << kPreds << " predictions, " << kCols << " x " << kUnit << ", " << kPairs
+                           << " pairs, prediction " << which << " position " << f;
+    }
+  }
+}
+
+template <int kPreds>
+void ExpectFrameBlockTwinsAllShapes(std::mt19937& rng) {
+  ExpectFrameBlockTwins<kPreds, 4, 1, 2>(rng, orv::qmc::kLuma);
+  ExpectFrameBlockTwins<kPreds, 4, 2, 2>(rng, orv::qmc::kChroma444);
+  ExpectFrameBlockTwins<kPreds, 2, 2, 2>(rng, orv::qmc::kChroma422);
+  ExpectFrameBlockTwins<kPreds, 2, 2, 1>(rng, orv::qmc::kChroma420);
+}
+
+TEST(QuarterMcKernels, FrameBlockMatchesTheRowKernels) {
+  static_assert(orv::qmc::kLuma.frameRows == 4 && orv::qmc::kChroma444.frameRows == 4 &&
+                orv::qmc::kChroma422.frameRows == 4 && orv::qmc::kChroma420.frameRows == 2);
+  std::mt19937 rng(53);
+  for (int trial = 0; trial < 8; ++trial) {
+    ExpectFrameBlockTwinsAllShapes<1>(rng);
+    ExpectFrameBlockTwinsAllShapes<2>(rng);
+  }
 }
 
 TEST(QuarterMcKernels, Sse2MatchesPortable) {

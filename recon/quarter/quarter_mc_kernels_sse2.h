@@ -183,4 +183,122 @@ void FrameRowsKernelSse2(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, pt
   }
 }
 
+// The frame-rows block of the direct path in one call: kPreds predictions
+// (1: put; 2: what accumulate with the first, then average with the second
+// give, the residual left as it is), kPairs pairs of rows. Blocks of 4-byte
+// rows with two pairs carry rows r and r + 2 in one vector. Every source
+// byte of a pair (of the block, when packed) is read before its rows are
+// stored, so the result equals the row kernels' only when the sources do not
+// reach the bytes written: SourcesClear says when.
+namespace sse2 {
+
+// Four bytes of rows p and p + 2 lines, as 16-bit lanes 0..3 and 4..7.
+inline __attribute__((always_inline)) __m128i LoadRowsTwoApart(const uint8_t* p, ptrdiff_t step) {
+  int32_t a, b;
+  std::memcpy(&a, p, 4);
+  std::memcpy(&b, p + 2 * step, 4);
+  return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), _mm_setzero_si128());
+}
+
+template <int kBytes, bool kPacked>
+inline __attribute__((always_inline)) __m128i LoadSlotRow(const uint8_t* p, ptrdiff_t step) {
+  if constexpr (kPacked) {
+    return LoadRowsTwoApart(p, step);
+  } else {
+    return LoadRow<kBytes>(p);
+  }
+}
+
+// Unrounded frame-row predictions of pair k (packed: of both pairs): the
+// upper and lower output rows, bias added and shifted.
+template <int kBytes, int kUnit, bool kPacked>
+inline __attribute__((always_inline)) void FramePairPredictions(const uint8_t* src, ptrdiff_t srcStep, int fx,
+                                                                int fy, int k, __m128i* upper, __m128i* lower) {
+  const RowSpan span = kRowSpans[fy];
+  const int32_t* wt = kRowWeights.top[fy] + span.first;
+  const int32_t* wb = kRowWeights.bottom[fy] + span.first;
+  const __m128i h0 = _mm_set1_epi16(static_cast<short>(8 - fx));
+  const __m128i h1 = _mm_set1_epi16(static_cast<short>(fx));
+  const ptrdiff_t right = fx != 0 ? kUnit : 0;
+  __m128i top = _mm_set1_epi16(32), bottom = top;
+  for (int j = 0; j < span.count; ++j) {
+    const uint8_t* a = src + (2 * k + j) * srcStep;
+    const __m128i h = _mm_add_epi16(_mm_mullo_epi16(h0, LoadSlotRow<kBytes, kPacked>(a, srcStep)),
+                                    _mm_mullo_epi16(h1, LoadSlotRow<kBytes, kPacked>(a + right, srcStep)));
+    top = _mm_add_epi16(top, _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(wt[j])), h));
+    bottom = _mm_add_epi16(bottom, _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(wb[j])), h));
+  }
+  *upper = _mm_srli_epi16(top, 6);
+  *lower = _mm_srli_epi16(bottom, 6);
+}
+
+// Row r's residual (packed: rows r and r + 2).
+template <int kCols, int kComps, bool kPacked>
+inline __attribute__((always_inline)) __m128i SlotResidual(const int16_t* res, const ResidualMap& map, int r) {
+  if constexpr (kPacked) {
+    return _mm_unpacklo_epi64(GatherRow<kCols, kComps>(res, map, r), GatherRow<kCols, kComps>(res, map, r + 2));
+  } else {
+    return GatherRow<kCols, kComps>(res, map, r);
+  }
+}
+
+template <int kBytes, bool kPacked>
+inline __attribute__((always_inline)) void StoreSlot(uint8_t* dst, ptrdiff_t dstStep, __m128i words) {
+  StoreRow<kBytes>(dst, words);
+  if constexpr (kPacked) StoreRow<kBytes>(dst + 2 * dstStep, _mm_srli_si128(words, 8));
+}
+
+// The finished samples of one row (slot) from its predictions: put, or
+// the average of accumulate and average.
+template <int kPreds>
+inline __attribute__((always_inline)) __m128i Finish(const __m128i* prediction, __m128i residual) {
+  if constexpr (kPreds == 1) {
+    return _mm_adds_epi16(prediction[0], residual);
+  } else {
+    const __m128i first = _mm_add_epi16(_mm_add_epi16(residual, residual), prediction[0]);
+    const __m128i odd = _mm_and_si128(_mm_and_si128(first, prediction[1]), _mm_set1_epi16(1));
+    return _mm_add_epi16(_mm_add_epi16(_mm_srai_epi16(first, 1), _mm_srli_epi16(prediction[1], 1)), odd);
+  }
+}
+
+}  // namespace sse2
+
+// Whether no source byte of the kPreds predictions (rows from src on, at
+// most `lines` lines of srcStep, a few bytes across) lies within the bytes
+// a block of as many lines at dst reaches. Far apart is enough: the test is
+// on addresses, not planes.
+template <int kPreds>
+inline __attribute__((always_inline)) bool SourcesClear(const uint8_t* const* src, ptrdiff_t srcStep,
+                                                        const uint8_t* dst, ptrdiff_t dstStep, int lines) {
+  const uintptr_t d = reinterpret_cast<uintptr_t>(dst);
+  const uintptr_t reach = static_cast<uintptr_t>(lines * (srcStep > dstStep ? srcStep : dstStep)) + 16;
+  for (int i = 0; i < kPreds; ++i) {
+    const uintptr_t s = reinterpret_cast<uintptr_t>(src[i]);
+    if (!(s >= d + reach || d >= s + reach)) return false;
+  }
+  return true;
+}
+
+// kPreds predictions of kPairs pairs of frame rows: src[i], fx[i], fy[i] as
+// FrameRowsKernel takes them.
+template <int kPreds, int kCols, int kUnit, int kComps, int kPairs>
+inline __attribute__((always_inline)) void FrameRowsBlockSse2(const uint8_t* const* src, const int* fx, const int* fy,
+                                                              ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep,
+                                                              const int16_t* res, const ResidualMap& map) {
+  static_assert(kUnit == kComps && (kPreds == 1 || kPreds == 2));
+  constexpr int kBytes = kCols * kUnit;
+  constexpr bool kPacked = kBytes == 4 && kPairs == 2;
+  constexpr int kSlots = kPacked ? 1 : kPairs;
+  for (int k = 0; k < kSlots; ++k) {
+    __m128i upper[kPreds], lower[kPreds];
+    for (int i = 0; i < kPreds; ++i)
+      sse2::FramePairPredictions<kBytes, kUnit, kPacked>(src[i], srcStep, fx[i], fy[i], k, &upper[i], &lower[i]);
+    const __m128i top = sse2::Finish<kPreds>(upper, sse2::SlotResidual<kCols, kComps, kPacked>(res, map, 2 * k));
+    const __m128i bottom =
+        sse2::Finish<kPreds>(lower, sse2::SlotResidual<kCols, kComps, kPacked>(res, map, 2 * k + 1));
+    sse2::StoreSlot<kBytes, kPacked>(dst + (2 * k) * dstStep, dstStep, top);
+    sse2::StoreSlot<kBytes, kPacked>(dst + (2 * k + 1) * dstStep, dstStep, bottom);
+  }
+}
+
 }  // namespace orv::qmc
