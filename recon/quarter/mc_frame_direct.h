@@ -70,9 +70,8 @@ struct QuarterDirect {
     constexpr const qmc::Component& K = Chroma ? qmc::ChromaOf<Format>() : qmc::kLuma;
     constexpr int kUnit = K.chroma ? 2 : 1;
     int16_t* res = residual + K.resBase + 2 * part;
-    if constexpr (!FieldPart) {
-      // Frame rows: the whole block in one call where the sources are clear
-      // of it, the residual left as it is.
+    {
+      // The whole block in one call where the sources are clear of it.
       const uint8_t* src[PerPart];
       int fx[PerPart], fy[PerPart];
       for (int i = 0; i < PerPart; ++i) {
@@ -81,8 +80,13 @@ struct QuarterDirect {
         fy[i] = p[i].kase >> 3;
       }
       if (qmc::SourcesClear<PerPart>(src, srcStep, dst, dstStep, K.frameRows + 3)) {
-        qmc::FrameRowsBlockSse2<PerPart, K.cols, kUnit, kUnit, K.frameRows / 2>(src, fx, fy, srcStep, dst, dstStep,
-                                                                                res, K.frame);
+        if constexpr (FieldPart) {
+          qmc::FieldRowsBlockSse2<PerPart, K.cols, kUnit, kUnit, K.frameRows / 2>(src, fx, fy, srcStep, dst, dstStep,
+                                                                                  res, K.frameField);
+        } else {
+          qmc::FrameRowsBlockSse2<PerPart, K.cols, kUnit, kUnit, K.frameRows / 2>(src, fx, fy, srcStep, dst, dstStep,
+                                                                                  res, K.frame);
+        }
         return;
       }
     }
