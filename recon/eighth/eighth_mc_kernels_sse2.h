@@ -36,11 +36,30 @@ inline __attribute__((always_inline)) __m128i RowTaps(const uint8_t* p, ptrdiff_
   return _mm_unpacklo_epi8(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b));
 }
 
-// Both taps of a term's weights in each 32-bit lane: `first` multiplies the
-// lower lane of a pair.
-inline __attribute__((always_inline)) __m128i WeightPair(int32_t first, int32_t second) {
-  return _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(first) | (static_cast<uint32_t>(second) << 16)));
+// By fractions fx + 16 fy: the weights of a term's upper taps,
+// (16 - fx)(16 - fy) and fx (16 - fy), and of its lower taps, (16 - fx) fy
+// and fx fy, each pair repeated across 16-bit lanes, the first multiplying
+// the lower lane of a pair.
+struct alignas(16) WeightPairs {
+  int16_t upper[8], lower[8];
+};
+struct WeightTable {
+  WeightPairs at[256];
+};
+constexpr WeightTable MakeWeightTable() {
+  WeightTable t{};
+  for (int f = 0; f < 256; ++f) {
+    const int fx = f & 15, fy = f >> 4;
+    for (int lane = 0; lane < 8; lane += 2) {
+      t.at[f].upper[lane] = static_cast<int16_t>((16 - fx) * (16 - fy));
+      t.at[f].upper[lane + 1] = static_cast<int16_t>(fx * (16 - fy));
+      t.at[f].lower[lane] = static_cast<int16_t>((16 - fx) * fy);
+      t.at[f].lower[lane + 1] = static_cast<int16_t>(fx * fy);
+    }
+  }
+  return t;
 }
+inline constexpr WeightTable kWeights = MakeWeightTable();
 
 }  // namespace sse2
 
@@ -70,7 +89,7 @@ inline __attribute__((always_inline)) void PredictTwoByteRowsSse2(const Term* te
   __m128i sum = _mm_set1_epi32(1 << (kShift - 1));
   for (int i = 0; i < kTerms; ++i) {
     const Term& t = terms[i];
-    const int32_t h0 = 16 - t.fx, h1 = t.fx, v0 = 16 - t.fy, v1 = t.fy;
+    const sse2::WeightPairs& w = sse2::kWeights.at[t.fx + 16 * t.fy];
     const ptrdiff_t right = t.fx != 0 ? kUnit : 0;
     const ptrdiff_t below = t.fy != 0 ? t.step : 0;
     __m128i upper = sse2::RowTaps(t.p, right);
@@ -80,8 +99,10 @@ inline __attribute__((always_inline)) void PredictTwoByteRowsSse2(const Term* te
       lower = _mm_unpacklo_epi32(lower, sse2::RowTaps(t.p + t.step + below, right));
     }
     const __m128i zero = _mm_setzero_si128();
-    sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(upper, zero), sse2::WeightPair(h0 * v0, h1 * v0)));
-    sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(lower, zero), sse2::WeightPair(h0 * v1, h1 * v1)));
+    sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(upper, zero),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(w.upper))));
+    sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(lower, zero),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(w.lower))));
   }
   const __m128i prediction = _mm_srli_epi32(sum, kShift);
   const int16_t* r = res + map.base;
