@@ -571,6 +571,8 @@ void ExpectTwoByteTwins(std::mt19937& rng, const orv::emc::Component& k) {
   constexpr int kBytes = 2 + kUnit;  // a row's taps with a fraction
   std::vector<std::vector<uint8_t>> sources;
   orv::emc::Term terms[kTerms];
+  const uint8_t* firstRows[kTerms];
+  int fractions[kTerms];
   std::vector<int16_t> residual(64);
   for (auto& v : residual) {
     const unsigned pick = rng() % 4;
@@ -593,11 +595,14 @@ void ExpectTwoByteTwins(std::mt19937& rng, const orv::emc::Component& k) {
         const std::vector<uint8_t>& src = sources[t];
         const size_t at = (fx == 0 ? kUnit : 0) + (fy == 0 ? kStep : 0);
         terms[t] = orv::emc::Term{src.data() + at, kStep, fx, fy};
+        firstRows[t] = terms[t].p;
+        fractions[t] = fx + 16 * fy;
       }
       std::vector<uint8_t> want = start, got = start;
       orv::emc::PredictOneGroup<kTerms, 2 / kUnit, kUnit, kUnit, kUnit == 2, orv::emc::Rule::Replace>(
           terms, want.data() + 1, kStep, residual.data(), k.frame, kRows);
-      orv::emc::PredictTwoByteRowsSse2<kTerms, kUnit, kRows>(terms, got.data() + 1, kStep, residual.data(), k.frame);
+      orv::emc::PredictTwoByteRowsSse2<kTerms, kUnit, kRows>(firstRows, fractions, kStep, got.data() + 1, kStep,
+                                                             residual.data(), k.frame);
       ASSERT_EQ(got, want) << kTerms << " terms, unit " << kUnit << ", rows " << kRows << ", term " << which
                            << " fraction " << f;
     }
@@ -626,13 +631,13 @@ TEST(EighthMcKernels, SourcesNearTheBlockAreNotClear) {
   uint8_t* dst = plane.data() + 2048;
   const ptrdiff_t step = 64;
   for (ptrdiff_t offset : {ptrdiff_t{0}, ptrdiff_t{1}, -step - 1, 2 * step + 3, -2 * step}) {
-    const orv::emc::Term t{dst + offset, step, 3, 5};
-    EXPECT_FALSE(orv::emc::SourcesClear<1>(&t, dst, step, 2)) << offset;
+    const uint8_t* src[1] = {dst + offset};
+    EXPECT_FALSE(orv::emc::SourcesClear<1>(src, step, dst, step, 2)) << offset;
   }
-  const orv::emc::Term far[2] = {{dst - 8 * step, step, 0, 0}, {dst + 8 * step, step, 0, 0}};
-  EXPECT_TRUE(orv::emc::SourcesClear<2>(far, dst, step, 2));
-  const orv::emc::Term mixed[2] = {{dst - 8 * step, step, 0, 0}, {dst + step, step, 0, 0}};
-  EXPECT_FALSE(orv::emc::SourcesClear<2>(mixed, dst, step, 2));
+  const uint8_t* far[2] = {dst - 8 * step, dst + 8 * step};
+  EXPECT_TRUE(orv::emc::SourcesClear<2>(far, step, dst, step, 2));
+  const uint8_t* mixed[2] = {dst - 8 * step, dst + step};
+  EXPECT_FALSE(orv::emc::SourcesClear<2>(mixed, step, dst, step, 2));
 }
 
 }  // namespace

@@ -63,40 +63,45 @@ inline constexpr WeightTable kWeights = MakeWeightTable();
 
 }  // namespace sse2
 
-// Whether no source byte of the kTerms terms lies within the bytes a block
-// of `rows` rows at dst reaches (then reading all before storing changes
-// nothing). Far apart is enough: the test is on addresses, not planes.
+// Whether no source byte of the kTerms terms (first rows src[i], row step
+// `step`) lies within the bytes a block of `rows` rows at dst reaches (then
+// reading all before storing changes nothing). Far apart is enough: the
+// test is on addresses, not planes.
 template <int kTerms>
-inline __attribute__((always_inline)) bool SourcesClear(const Term* terms, const uint8_t* dst, ptrdiff_t dstStep,
-                                                        int rows) {
+inline __attribute__((always_inline)) bool SourcesClear(const uint8_t* const* src, ptrdiff_t step, const uint8_t* dst,
+                                                        ptrdiff_t dstStep, int rows) {
   const uintptr_t d = reinterpret_cast<uintptr_t>(dst);
+  const uintptr_t reach = static_cast<uintptr_t>((rows + 1) * (step > dstStep ? step : dstStep)) + 8;
   for (int i = 0; i < kTerms; ++i) {
-    const uintptr_t s = reinterpret_cast<uintptr_t>(terms[i].p);
-    const uintptr_t reach = static_cast<uintptr_t>((rows + 1) * (terms[i].step > dstStep ? terms[i].step : dstStep)) + 8;
+    const uintptr_t s = reinterpret_cast<uintptr_t>(src[i]);
     if (!(s >= d + reach || d >= s + reach)) return false;
   }
   return true;
 }
 
 // rows (1 or 2) rows of two bytes: kUnit 1, two luma samples, or kUnit 2,
-// one CbCr pair. The residual of row r, byte b lies at
-// res[map.base + 2 r + b] (the frame maps of these blocks).
+// one CbCr pair, from kTerms terms: term i's first row src[i], its
+// fractions fx + 16 fy = fractions[i], every term's row step `step`. The
+// residual of row r, byte b lies at res[map.base + 2 r + b] (the frame maps
+// of these blocks).
 template <int kTerms, int kUnit, int kRows>
-inline __attribute__((always_inline)) void PredictTwoByteRowsSse2(const Term* terms, uint8_t* dst, ptrdiff_t dstStep,
+inline __attribute__((always_inline)) void PredictTwoByteRowsSse2(const uint8_t* const* src, const int* fractions,
+                                                                  ptrdiff_t step, uint8_t* dst, ptrdiff_t dstStep,
                                                                   const int16_t* res, const ResidualMap& map) {
   static_assert(kRows == 1 || kRows == 2);
   constexpr int kShift = kTerms == 1 ? 8 : (kTerms == 2 ? 9 : 10);
   __m128i sum = _mm_set1_epi32(1 << (kShift - 1));
   for (int i = 0; i < kTerms; ++i) {
-    const Term& t = terms[i];
-    const sse2::WeightPairs& w = sse2::kWeights.at[t.fx + 16 * t.fy];
-    const ptrdiff_t right = t.fx != 0 ? kUnit : 0;
-    const ptrdiff_t below = t.fy != 0 ? t.step : 0;
-    __m128i upper = sse2::RowTaps(t.p, right);
-    __m128i lower = sse2::RowTaps(t.p + below, right);
+    const int f = fractions[i];
+    const uint8_t* p = src[i];
+    const sse2::WeightPairs& w = sse2::kWeights.at[f];
+    const ptrdiff_t right = (f & 15) != 0 ? kUnit : 0;
+    const ptrdiff_t below = f >= 16 ? step : 0;
+    __m128i upper = sse2::RowTaps(p, right);
+    __m128i lower = sse2::RowTaps(p + below, right);
     if constexpr (kRows == 2) {
-      upper = _mm_unpacklo_epi32(upper, sse2::RowTaps(t.p + t.step, right));
-      lower = _mm_unpacklo_epi32(lower, sse2::RowTaps(t.p + t.step + below, right));
+      upper = _mm_unpacklo_epi32(upper, sse2::RowTaps(p + step, right));
+      lower = _mm_unpacklo_epi32(lower, sse2::RowTaps(p + step + below, right));
     }
     const __m128i zero = _mm_setzero_si128();
     sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(upper, zero),

@@ -58,17 +58,24 @@ struct EighthDirect {
                                                  uint8_t* dst, ptrdiff_t dstStep, int16_t* residual, int) {
     constexpr const emc::Component& K = Chroma ? emc::ChromaOf<Format>() : emc::kLuma;
     constexpr int kUnit = K.chroma ? 2 : 1;
-    emc::Term terms[Count];
-    for (int i = 0; i < Count; ++i) terms[i] = emc::Term{p[i].src, srcStep, p[i].kase & 15, p[i].kase >> 4};
     if constexpr (K.cols * kUnit == 2) {
       // Two bytes a row, the residual of row r at base + 2 r (+ 1 for the
       // second sample or Cr).
       static_assert((K.chroma ? K.frame.comp : K.frame.col) == 1 && (K.frameRows == 1 || K.frame.rowOdd == 2));
-      if (emc::SourcesClear<Count>(terms, dst, dstStep, K.frameRows)) {
-        emc::PredictTwoByteRowsSse2<Count, kUnit, K.frameRows>(terms, dst, dstStep, residual, K.frame);
+      const uint8_t* src[Count];
+      int fractions[Count];
+      for (int i = 0; i < Count; ++i) {
+        src[i] = p[i].src;
+        fractions[i] = p[i].kase;
+      }
+      if (emc::SourcesClear<Count>(src, srcStep, dst, dstStep, K.frameRows)) {
+        emc::PredictTwoByteRowsSse2<Count, kUnit, K.frameRows>(src, fractions, srcStep, dst, dstStep, residual,
+                                                               K.frame);
         return;
       }
     }
+    emc::Term terms[Count];
+    for (int i = 0; i < Count; ++i) terms[i] = emc::Term{p[i].src, srcStep, p[i].kase & 15, p[i].kase >> 4};
     emc::PredictOneGroup<Count, K.cols, kUnit, kUnit, K.chroma, emc::Rule::Replace>(terms, dst, dstStep, residual,
                                                                                      K.frame, K.frameRows);
   }
