@@ -192,6 +192,49 @@ void FrameRowsKernelSse2(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, pt
 // reach the bytes written: SourcesClear says when.
 namespace sse2 {
 
+// The weights of the block kernels as 16-bit lanes, one vector each: by fx
+// the horizontal pair (8 - fx, fx); by fy the row weights of kRowWeights;
+// by fx + 8 fy the four field-row weights.
+struct alignas(16) Lanes {
+  int16_t v[8];
+};
+struct LaneTables {
+  Lanes horizontal[8][2];
+  Lanes top[16][4], bottom[16][4];
+  Lanes field[64][4];
+};
+constexpr Lanes Repeat(int32_t w) {
+  Lanes l{};
+  for (int16_t& x : l.v) x = static_cast<int16_t>(w);
+  return l;
+}
+constexpr LaneTables MakeLaneTables() {
+  LaneTables t{};
+  for (int fx = 0; fx < 8; ++fx) {
+    t.horizontal[fx][0] = Repeat(8 - fx);
+    t.horizontal[fx][1] = Repeat(fx);
+  }
+  for (int fy = 0; fy < 16; ++fy) {
+    for (int j = 0; j < 4; ++j) {
+      t.top[fy][j] = Repeat(kRowWeights.top[fy][j]);
+      t.bottom[fy][j] = Repeat(kRowWeights.bottom[fy][j]);
+    }
+  }
+  for (int f = 0; f < 64; ++f) {
+    const int fx = f & 7, fy = f >> 3;
+    t.field[f][0] = Repeat((8 - fx) * (8 - fy));
+    t.field[f][1] = Repeat(fx * (8 - fy));
+    t.field[f][2] = Repeat((8 - fx) * fy);
+    t.field[f][3] = Repeat(fx * fy);
+  }
+  return t;
+}
+inline constexpr LaneTables kLanes = MakeLaneTables();
+
+inline __attribute__((always_inline)) __m128i LanesOf(const Lanes& l) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(l.v));
+}
+
 // Four bytes at p and at p + apart, as 16-bit lanes 0..3 and 4..7.
 inline __attribute__((always_inline)) __m128i LoadRowsApart(const uint8_t* p, ptrdiff_t apart) {
   int32_t a, b;
@@ -216,18 +259,18 @@ template <int kBytes, int kUnit, bool kPacked>
 inline __attribute__((always_inline)) void FramePairPredictions(const uint8_t* src, ptrdiff_t srcStep, int fx,
                                                                 int fy, int k, __m128i* upper, __m128i* lower) {
   const RowSpan span = kRowSpans[fy];
-  const int32_t* wt = kRowWeights.top[fy] + span.first;
-  const int32_t* wb = kRowWeights.bottom[fy] + span.first;
-  const __m128i h0 = _mm_set1_epi16(static_cast<short>(8 - fx));
-  const __m128i h1 = _mm_set1_epi16(static_cast<short>(fx));
+  const Lanes* wt = kLanes.top[fy] + span.first;
+  const Lanes* wb = kLanes.bottom[fy] + span.first;
+  const __m128i h0 = LanesOf(kLanes.horizontal[fx][0]);
+  const __m128i h1 = LanesOf(kLanes.horizontal[fx][1]);
   const ptrdiff_t right = fx != 0 ? kUnit : 0;
   __m128i top = _mm_set1_epi16(32), bottom = top;
   for (int j = 0; j < span.count; ++j) {
     const uint8_t* a = src + (2 * k + j) * srcStep;
     const __m128i h = _mm_add_epi16(_mm_mullo_epi16(h0, LoadSlotRow<kBytes, kPacked>(a, 2 * srcStep)),
                                     _mm_mullo_epi16(h1, LoadSlotRow<kBytes, kPacked>(a + right, 2 * srcStep)));
-    top = _mm_add_epi16(top, _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(wt[j])), h));
-    bottom = _mm_add_epi16(bottom, _mm_mullo_epi16(_mm_set1_epi16(static_cast<short>(wb[j])), h));
+    top = _mm_add_epi16(top, _mm_mullo_epi16(LanesOf(wt[j]), h));
+    bottom = _mm_add_epi16(bottom, _mm_mullo_epi16(LanesOf(wb[j]), h));
   }
   *upper = _mm_srli_epi16(top, 6);
   *lower = _mm_srli_epi16(bottom, 6);
@@ -321,10 +364,9 @@ inline __attribute__((always_inline)) void FieldRowsBlockSse2(const uint8_t* con
     __m128i prediction[kPreds];
     for (int i = 0; i < kPreds; ++i) {
       const int x = fx[i], y = fy[i];
-      const __m128i w00 = _mm_set1_epi16(static_cast<short>((8 - x) * (8 - y)));
-      const __m128i w01 = _mm_set1_epi16(static_cast<short>(x * (8 - y)));
-      const __m128i w10 = _mm_set1_epi16(static_cast<short>((8 - x) * y));
-      const __m128i w11 = _mm_set1_epi16(static_cast<short>(x * y));
+      const sse2::Lanes* w = sse2::kLanes.field[x + 8 * y];
+      const __m128i w00 = sse2::LanesOf(w[0]), w01 = sse2::LanesOf(w[1]);
+      const __m128i w10 = sse2::LanesOf(w[2]), w11 = sse2::LanesOf(w[3]);
       const ptrdiff_t right = x != 0 ? kUnit : 0;
       const ptrdiff_t below = y != 0 ? srcStep : 0;
       const uint8_t* s = src[i] + k * srcStep;
