@@ -74,7 +74,8 @@ inline __attribute__((always_inline)) bool SourcesClear(const uint8_t* const* sr
   const uintptr_t reach = static_cast<uintptr_t>((rows + 1) * (step > dstStep ? step : dstStep)) + 8;
   for (int i = 0; i < kTerms; ++i) {
     const uintptr_t s = reinterpret_cast<uintptr_t>(src[i]);
-    if (!(s >= d + reach || d >= s + reach)) return false;
+    // s - d in (-reach, reach), in unsigned arithmetic.
+    if (s - d + (reach - 1) < 2 * reach - 1) return false;
   }
   return true;
 }

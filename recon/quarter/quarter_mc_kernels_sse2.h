@@ -323,7 +323,8 @@ inline __attribute__((always_inline)) bool SourcesClear(const uint8_t* const* sr
   const uintptr_t reach = static_cast<uintptr_t>(lines * (srcStep > dstStep ? srcStep : dstStep)) + 16;
   for (int i = 0; i < kPreds; ++i) {
     const uintptr_t s = reinterpret_cast<uintptr_t>(src[i]);
-    if (!(s >= d + reach || d >= s + reach)) return false;
+    // s - d in (-reach, reach), in unsigned arithmetic.
+    if (s - d + (reach - 1) < 2 * reach - 1) return false;
   }
   return true;
 }
