@@ -28,6 +28,8 @@
 #include "engine/slice_context.h"
 #include "engine/video_stream.h"
 #include "recon/eighth/block_layer.h"
+#include "recon/eighth/eighth_mc_components.h"
+#include "recon/eighth/eighth_mc_kernels_sse2.h"
 #include "recon/eighth/eighth_mc.h"
 #include "support/bit_writer.h"
 #include "support/reduced_world.h"
@@ -555,6 +557,87 @@ TEST(EighthMc, DefinedExamples) {
   PredictLumaFrameDualPrime_Eighth(f.ctx.get(), offsets, 0, zero);
   // Terms: phases 0, 1, 1, 0 on p[0] = 1, p[pitch] = 0: 256 + 240 + 240 + 256 = 992 -> (992 + 512) >> 10 = 1.
   EXPECT_EQ(f.cur.luma[0], 1);
+}
+
+// The SSE2 kernel of the blocks two bytes wide against the portable
+// one-group kernel: luma, 4:2:0 and 4:2:2 chroma with their frame maps, 1, 2
+// and 4 terms, every fraction of every term (the others random), random
+// samples, residuals across the whole 16-bit range. The sources lie at the
+// bottom right of their buffer, so a read of a tap of weight 0 past the
+// last row or byte would leave it (and ASan would say so).
+template <int kTerms, int kUnit, int kRows>
+void ExpectTwoByteTwins(std::mt19937& rng, const orv::emc::Component& k) {
+  constexpr ptrdiff_t kStep = 7;
+  constexpr int kBytes = 2 + kUnit;  // a row's taps with a fraction
+  std::vector<std::vector<uint8_t>> sources;
+  orv::emc::Term terms[kTerms];
+  const uint8_t* firstRows[kTerms];
+  int fractions[kTerms];
+  std::vector<int16_t> residual(64);
+  for (auto& v : residual) {
+    const unsigned pick = rng() % 4;
+    v = static_cast<int16_t>(pick == 0 ? 32767 : pick == 1 ? -32768 : pick == 2 ? static_cast<int>(rng() % 601) - 300
+                                                                                 : static_cast<int16_t>(rng()));
+  }
+  std::vector<uint8_t> start(kStep * 3);
+  for (auto& v : start) v = static_cast<uint8_t>(rng());
+  for (int t = 0; t < kTerms; ++t) {
+    std::vector<uint8_t> src(kStep * kRows + kBytes);
+    for (auto& v : src) v = static_cast<uint8_t>(rng() % 8 == 0 ? 255 * (rng() % 2) : rng());
+    sources.push_back(std::move(src));
+  }
+  for (int which = 0; which < kTerms; ++which) {
+    for (int f = 0; f < 256; ++f) {
+      for (int t = 0; t < kTerms; ++t) {
+        const int fx = t == which ? f & 15 : static_cast<int>(rng() % 16);
+        const int fy = t == which ? f >> 4 : static_cast<int>(rng() % 16);
+        // Without a fraction the last byte (row) is not read: start one on.
+        const std::vector<uint8_t>& src = sources[t];
+        const size_t at = (fx == 0 ? kUnit : 0) + (fy == 0 ? kStep : 0);
+        terms[t] = orv::emc::Term{src.data() + at, kStep, fx, fy};
+        firstRows[t] = terms[t].p;
+        fractions[t] = fx + 16 * fy;
+      }
+      std::vector<uint8_t> want = start, got = start;
+      orv::emc::PredictOneGroup<kTerms, 2 / kUnit, kUnit, kUnit, kUnit == 2, orv::emc::Rule::Replace>(
+          terms, want.data() + 1, kStep, residual.data(), k.frame, kRows);
+      orv::emc::PredictTwoByteRowsSse2<kTerms, kUnit, kRows>(firstRows, fractions, kStep, got.data() + 1, kStep,
+                                                             residual.data(), k.frame);
+      ASSERT_EQ(got, want) << kTerms << " terms, unit " << kUnit << ", rows " << kRows << ", term " << which
+                           << " fraction " << f;
+    }
+  }
+}
+
+template <int kTerms>
+void ExpectTwoByteTwinsAllShapes(std::mt19937& rng) {
+  ExpectTwoByteTwins<kTerms, 1, 2>(rng, orv::emc::kLuma);
+  ExpectTwoByteTwins<kTerms, 2, 1>(rng, orv::emc::kChroma420);
+  ExpectTwoByteTwins<kTerms, 2, 2>(rng, orv::emc::kChroma422);
+}
+
+TEST(EighthMcKernels, Sse2MatchesPortable) {
+  std::mt19937 rng(47);
+  for (int trial = 0; trial < 8; ++trial) {
+    ExpectTwoByteTwinsAllShapes<1>(rng);
+    ExpectTwoByteTwinsAllShapes<2>(rng);
+    ExpectTwoByteTwinsAllShapes<4>(rng);
+  }
+}
+
+// Sources that reach the block's bytes are not clear; far ones are.
+TEST(EighthMcKernels, SourcesNearTheBlockAreNotClear) {
+  std::vector<uint8_t> plane(4096);
+  uint8_t* dst = plane.data() + 2048;
+  const ptrdiff_t step = 64;
+  for (ptrdiff_t offset : {ptrdiff_t{0}, ptrdiff_t{1}, -step - 1, 2 * step + 3, -2 * step}) {
+    const uint8_t* src[1] = {dst + offset};
+    EXPECT_FALSE(orv::emc::SourcesClear<1>(src, step, dst, step, 2)) << offset;
+  }
+  const uint8_t* far[2] = {dst - 8 * step, dst + 8 * step};
+  EXPECT_TRUE(orv::emc::SourcesClear<2>(far, step, dst, step, 2));
+  const uint8_t* mixed[2] = {dst - 8 * step, dst + step};
+  EXPECT_FALSE(orv::emc::SourcesClear<2>(mixed, step, dst, step, 2));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "engine/video_stream.h"
 #include "recon/quarter/block_drivers.h"
 #include "recon/quarter/quarter_idct.h"
+#include "recon/quarter/quarter_mc_components.h"
 #include "recon/quarter/quarter_mc.h"
 #include "recon/quarter/quarter_mc_kernels.h"
 #include "recon/quarter/quarter_mc_kernels_sse2.h"
@@ -897,6 +898,135 @@ void ExpectMcKernelTwinsAllShapes(std::mt19937& rng) {
   ExpectMcKernelTwins<op, 4, 2, 2>(rng, {4, 16, 8, 2}, 4);
   ExpectMcKernelTwins<op, 2, 2, 2>(rng, {8, 0, 4, 2}, 4);
   ExpectMcKernelTwins<op, 2, 2, 2>(rng, {4, 0, 0, 2}, 2);
+}
+
+template <int kPreds, int kCols, int kUnit, int kRows>
+void ExpectFieldBlockTwins(std::mt19937& rng, const orv::qmc::Component& k) {
+  using orv::qmc::Op;
+  constexpr ptrdiff_t kStep = 24;
+  std::vector<uint8_t> src(kStep * 12);
+  for (auto& v : src) v = static_cast<uint8_t>(rng() % 8 == 0 ? 255 * (rng() % 2) : rng());
+  std::vector<int16_t> residual(64);
+  for (auto& v : residual) {
+    const unsigned pick = rng() % 4;
+    v = static_cast<int16_t>(pick == 0 ? 32767 : pick == 1 ? -32768 : pick == 2 ? static_cast<int>(rng() % 601) - 300
+                                                                                 : static_cast<int16_t>(rng()));
+  }
+  std::vector<uint8_t> start(kStep * 8);
+  for (auto& v : start) v = static_cast<uint8_t>(rng());
+  const uint8_t* sources[2] = {src.data() + 3, src.data() + 4 + kStep};
+  for (int part = 0; part < 2; ++part) {
+    for (int which = 0; which < kPreds; ++which) {
+      for (int f = 0; f < 64; ++f) {
+        int fx[2], fy[2];
+        for (int i = 0; i < kPreds; ++i) {
+          fx[i] = i == which ? f & 7 : static_cast<int>(rng() % 8);
+          fy[i] = i == which ? f >> 3 : static_cast<int>(rng() % 8);
+        }
+        std::vector<uint8_t> want = start, got = start;
+        std::vector<int16_t> work = residual, mine = residual;
+        int16_t* res = work.data() + k.resBase + 2 * part;
+        uint8_t* dw = want.data() + 1 + part * kStep;
+        if constexpr (kPreds == 1) {
+          orv::qmc::FieldRowsKernel<Op::Put, kCols, kUnit, kUnit>(sources[0], 2 * kStep, dw, 2 * kStep, res,
+                                                                   k.frameField, 0, kRows, fx[0], fy[0]);
+        } else {
+          orv::qmc::FieldRowsKernel<Op::Accumulate, kCols, kUnit, kUnit>(sources[0], 2 * kStep, nullptr, 2 * kStep,
+                                                                          res, k.frameField, 0, kRows, fx[0], fy[0]);
+          orv::qmc::FieldRowsKernel<Op::Average, kCols, kUnit, kUnit>(sources[1], 2 * kStep, dw, 2 * kStep, res,
+                                                                       k.frameField, 0, kRows, fx[1], fy[1]);
+        }
+        orv::qmc::FieldRowsBlockSse2<kPreds, kCols, kUnit, kUnit, kRows>(
+            sources, fx, fy, 2 * kStep, got.data() + 1 + part * kStep, 2 * kStep,
+            mine.data() + k.resBase + 2 * part, k.frameField);
+        ASSERT_EQ(mine, work);
+        ASSERT_EQ(got, want) << "field rows: " << kPreds << " predictions, " << kCols << " x " << kUnit << ", "
+                             << kRows << " rows, part " << part << " prediction " << which << " position " << f;
+      }
+    }
+  }
+}
+
+// The direct path's frame-rows and field-rows blocks against the portable
+// row kernels: put for one prediction; accumulate with the first, then
+// average with the second for two. Every shape with its frame-picture maps,
+// every fine position of each prediction (the other's random), random
+// samples and residuals across the whole 16-bit range.
+template <int kPreds, int kCols, int kUnit, int kPairs>
+void ExpectFrameBlockTwins(std::mt19937& rng, const orv::qmc::Component& k) {
+  ExpectFieldBlockTwins<kPreds, kCols, kUnit, kPairs>(rng, k);
+  using orv::qmc::Op;
+  constexpr ptrdiff_t kStep = 24;
+  std::vector<uint8_t> src(kStep * 12);
+  for (auto& v : src) v = static_cast<uint8_t>(rng() % 8 == 0 ? 255 * (rng() % 2) : rng());
+  std::vector<int16_t> residual(64);
+  for (auto& v : residual) {
+    const unsigned pick = rng() % 4;
+    v = static_cast<int16_t>(pick == 0 ? 32767 : pick == 1 ? -32768 : pick == 2 ? static_cast<int>(rng() % 601) - 300
+                                                                                 : static_cast<int16_t>(rng()));
+  }
+  std::vector<uint8_t> start(kStep * 8);
+  for (auto& v : start) v = static_cast<uint8_t>(rng());
+  const uint8_t* sources[2] = {src.data() + 2, src.data() + 5 + kStep};
+  for (int which = 0; which < kPreds; ++which) {
+    for (int f = 0; f < 128; ++f) {
+      int fx[2], fy[2];
+      for (int i = 0; i < kPreds; ++i) {
+        fx[i] = i == which ? f & 7 : static_cast<int>(rng() % 8);
+        fy[i] = i == which ? f >> 3 : static_cast<int>(rng() % 16);
+      }
+      std::vector<uint8_t> want = start, got = start;
+      std::vector<int16_t> work = residual, mine = residual;
+      int16_t* res = work.data() + k.resBase;
+      if constexpr (kPreds == 1) {
+        orv::qmc::FrameRowsKernel<Op::Put, kCols, kUnit, kUnit>(sources[0], kStep, want.data() + 1, kStep, res,
+                                                                 k.frame, kPairs, fx[0], fy[0]);
+      } else {
+        orv::qmc::FrameRowsKernel<Op::Accumulate, kCols, kUnit, kUnit>(sources[0], kStep, nullptr, kStep, res,
+                                                                        k.frame, kPairs, fx[0], fy[0]);
+        orv::qmc::FrameRowsKernel<Op::Average, kCols, kUnit, kUnit>(sources[1], kStep, want.data() + 1, kStep, res,
+                                                                     k.frame, kPairs, fx[1], fy[1]);
+      }
+      orv::qmc::FrameRowsBlockSse2<kPreds, kCols, kUnit, kUnit, kPairs>(
+          sources, fx, fy, kStep, got.data() + 1, kStep, mine.data() + k.resBase, k.frame);
+      ASSERT_EQ(mine, work);
+      ASSERT_EQ(got, want) << kPreds << " predictions, " << kCols << " x " << kUnit << ", " << kPairs
+                           << " pairs, prediction " << which << " position " << f;
+    }
+  }
+}
+
+template <int kPreds>
+void ExpectFrameBlockTwinsAllShapes(std::mt19937& rng) {
+  ExpectFrameBlockTwins<kPreds, 4, 1, 2>(rng, orv::qmc::kLuma);
+  ExpectFrameBlockTwins<kPreds, 4, 2, 2>(rng, orv::qmc::kChroma444);
+  ExpectFrameBlockTwins<kPreds, 2, 2, 2>(rng, orv::qmc::kChroma422);
+  ExpectFrameBlockTwins<kPreds, 2, 2, 1>(rng, orv::qmc::kChroma420);
+}
+
+// Sources within reach of the block's bytes are not clear; far ones are.
+TEST(QuarterMcKernels, SourcesNearTheBlockAreNotClear) {
+  std::vector<uint8_t> plane(8192);
+  uint8_t* dst = plane.data() + 4096;
+  const ptrdiff_t step = 64;
+  for (ptrdiff_t offset : {ptrdiff_t{0}, ptrdiff_t{1}, -step - 1, 4 * step + 3, -6 * step}) {
+    const uint8_t* src[1] = {dst + offset};
+    EXPECT_FALSE(orv::qmc::SourcesClear<1>(src, step, dst, step, 7)) << offset;
+  }
+  const uint8_t* far[2] = {dst - 16 * step, dst + 16 * step};
+  EXPECT_TRUE(orv::qmc::SourcesClear<2>(far, step, dst, step, 7));
+  const uint8_t* mixed[2] = {dst - 16 * step, dst + 2 * step};
+  EXPECT_FALSE(orv::qmc::SourcesClear<2>(mixed, step, dst, step, 7));
+}
+
+TEST(QuarterMcKernels, FrameBlockMatchesTheRowKernels) {
+  static_assert(orv::qmc::kLuma.frameRows == 4 && orv::qmc::kChroma444.frameRows == 4 &&
+                orv::qmc::kChroma422.frameRows == 4 && orv::qmc::kChroma420.frameRows == 2);
+  std::mt19937 rng(53);
+  for (int trial = 0; trial < 8; ++trial) {
+    ExpectFrameBlockTwinsAllShapes<1>(rng);
+    ExpectFrameBlockTwinsAllShapes<2>(rng);
+  }
 }
 
 TEST(QuarterMcKernels, Sse2MatchesPortable) {

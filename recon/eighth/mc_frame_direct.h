@@ -1,7 +1,8 @@
 // The eighth scale's part of the direct frame-picture path
 // (recon/mc_frame_direct_family.h, which places every prediction and tests
 // its footprint), every chroma format: the block sizes, the frame-picture
-// residual maps, and the one-group sample kernel of eighth_mc_kernels.h.
+// residual maps, and the one-group sample kernel of eighth_mc_kernels.h
+// (its SSE2 twin for the blocks two bytes wide).
 //
 // The eighth picture is progressive: a vector v (half samples of the
 // full-size picture) moves a block by v >> 4 samples with fraction v & 15
@@ -17,6 +18,7 @@
 #include "engine/slice_context.h"
 #include "recon/eighth/eighth_mc_components.h"
 #include "recon/eighth/eighth_mc_kernels.h"
+#include "recon/eighth/eighth_mc_kernels_sse2.h"
 #include "recon/mc_frame_direct_family.h"
 
 namespace orv::edirect {
@@ -56,6 +58,22 @@ struct EighthDirect {
                                                  uint8_t* dst, ptrdiff_t dstStep, int16_t* residual, int) {
     constexpr const emc::Component& K = Chroma ? emc::ChromaOf<Format>() : emc::kLuma;
     constexpr int kUnit = K.chroma ? 2 : 1;
+    if constexpr (K.cols * kUnit == 2) {
+      // Two bytes a row, the residual of row r at base + 2 r (+ 1 for the
+      // second sample or Cr).
+      static_assert((K.chroma ? K.frame.comp : K.frame.col) == 1 && (K.frameRows == 1 || K.frame.rowOdd == 2));
+      const uint8_t* src[Count];
+      int fractions[Count];
+      for (int i = 0; i < Count; ++i) {
+        src[i] = p[i].src;
+        fractions[i] = p[i].kase;
+      }
+      if (emc::SourcesClear<Count>(src, srcStep, dst, dstStep, K.frameRows)) {
+        emc::PredictTwoByteRowsSse2<Count, kUnit, K.frameRows>(src, fractions, srcStep, dst, dstStep, residual,
+                                                               K.frame);
+        return;
+      }
+    }
     emc::Term terms[Count];
     for (int i = 0; i < Count; ++i) terms[i] = emc::Term{p[i].src, srcStep, p[i].kase & 15, p[i].kase >> 4};
     emc::PredictOneGroup<Count, K.cols, kUnit, kUnit, K.chroma, emc::Rule::Replace>(terms, dst, dstStep, residual,

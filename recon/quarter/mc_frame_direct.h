@@ -70,6 +70,26 @@ struct QuarterDirect {
     constexpr const qmc::Component& K = Chroma ? qmc::ChromaOf<Format>() : qmc::kLuma;
     constexpr int kUnit = K.chroma ? 2 : 1;
     int16_t* res = residual + K.resBase + 2 * part;
+    {
+      // The whole block in one call where the sources are clear of it.
+      const uint8_t* src[PerPart];
+      int fx[PerPart], fy[PerPart];
+      for (int i = 0; i < PerPart; ++i) {
+        src[i] = p[i].src;
+        fx[i] = p[i].kase & 7;
+        fy[i] = p[i].kase >> 3;
+      }
+      if (qmc::SourcesClear<PerPart>(src, srcStep, dst, dstStep, K.frameRows + 3)) {
+        if constexpr (FieldPart) {
+          qmc::FieldRowsBlockSse2<PerPart, K.cols, kUnit, kUnit, K.frameRows / 2>(src, fx, fy, srcStep, dst, dstStep,
+                                                                                  res, K.frameField);
+        } else {
+          qmc::FrameRowsBlockSse2<PerPart, K.cols, kUnit, kUnit, K.frameRows / 2>(src, fx, fy, srcStep, dst, dstStep,
+                                                                                  res, K.frame);
+        }
+        return;
+      }
+    }
     const auto pass = [&]<qmc::Op op>(const direct::Pred& q, uint8_t* d) {
       if constexpr (FieldPart) {
         qmc::FieldRowsKernelSse2<op, K.cols, kUnit, kUnit>(q.src, srcStep, d, dstStep, res, K.frameField, 0,

@@ -94,6 +94,18 @@ constexpr RowSpan SpanOf(int fy) {
   return RowSpan{lo, hi - lo + 1};
 }
 
+// SpanOf by fy, for the kernels that look it up per call.
+struct RowSpanTable {
+  RowSpan at[16];
+  constexpr const RowSpan& operator[](int fy) const { return at[fy]; }
+};
+constexpr RowSpanTable MakeRowSpans() {
+  RowSpanTable t{};
+  for (int fy = 0; fy < 16; ++fy) t.at[fy] = SpanOf(fy);
+  return t;
+}
+inline constexpr RowSpanTable kRowSpans = MakeRowSpans();
+
 // Where each sample's residual lies:
 //   q x comp + (c >> 1) x colPair + (r >> 1) x rowPair + (r & 1) x rowOdd + (c & 1)
 struct ResidualMap {
