@@ -900,20 +900,33 @@ void ExpectMcKernelTwinsAllShapes(std::mt19937& rng) {
   ExpectMcKernelTwins<op, 2, 2, 2>(rng, {4, 0, 0, 2}, 2);
 }
 
+// The inputs of the block twins: sources with many extreme samples,
+// residuals across the whole 16-bit range, a random destination.
+constexpr ptrdiff_t kBlockTwinStep = 24;
+struct BlockTwinInputs {
+  std::vector<uint8_t> src, start;
+  std::vector<int16_t> residual;
+  explicit BlockTwinInputs(std::mt19937& rng) : src(kBlockTwinStep * 12), start(kBlockTwinStep * 8), residual(64) {
+    for (auto& v : src) v = static_cast<uint8_t>(rng() % 8 == 0 ? 255 * (rng() % 2) : rng());
+    for (auto& v : residual) {
+      const unsigned pick = rng() % 4;
+      v = static_cast<int16_t>(pick == 0   ? 32767
+                               : pick == 1 ? -32768
+                               : pick == 2 ? static_cast<int>(rng() % 601) - 300
+                                           : static_cast<int16_t>(rng()));
+    }
+    for (auto& v : start) v = static_cast<uint8_t>(rng());
+  }
+};
+
 template <int kPreds, int kCols, int kUnit, int kRows>
 void ExpectFieldBlockTwins(std::mt19937& rng, const orv::qmc::Component& k) {
   using orv::qmc::Op;
-  constexpr ptrdiff_t kStep = 24;
-  std::vector<uint8_t> src(kStep * 12);
-  for (auto& v : src) v = static_cast<uint8_t>(rng() % 8 == 0 ? 255 * (rng() % 2) : rng());
-  std::vector<int16_t> residual(64);
-  for (auto& v : residual) {
-    const unsigned pick = rng() % 4;
-    v = static_cast<int16_t>(pick == 0 ? 32767 : pick == 1 ? -32768 : pick == 2 ? static_cast<int>(rng() % 601) - 300
-                                                                                 : static_cast<int16_t>(rng()));
-  }
-  std::vector<uint8_t> start(kStep * 8);
-  for (auto& v : start) v = static_cast<uint8_t>(rng());
+  constexpr ptrdiff_t kStep = kBlockTwinStep;
+  BlockTwinInputs in(rng);
+  const std::vector<uint8_t>& src = in.src;
+  const std::vector<uint8_t>& start = in.start;
+  const std::vector<int16_t>& residual = in.residual;
   const uint8_t* sources[2] = {src.data() + 3, src.data() + 4 + kStep};
   for (int part = 0; part < 2; ++part) {
     for (int which = 0; which < kPreds; ++which) {
@@ -956,17 +969,11 @@ template <int kPreds, int kCols, int kUnit, int kPairs>
 void ExpectFrameBlockTwins(std::mt19937& rng, const orv::qmc::Component& k) {
   ExpectFieldBlockTwins<kPreds, kCols, kUnit, kPairs>(rng, k);
   using orv::qmc::Op;
-  constexpr ptrdiff_t kStep = 24;
-  std::vector<uint8_t> src(kStep * 12);
-  for (auto& v : src) v = static_cast<uint8_t>(rng() % 8 == 0 ? 255 * (rng() % 2) : rng());
-  std::vector<int16_t> residual(64);
-  for (auto& v : residual) {
-    const unsigned pick = rng() % 4;
-    v = static_cast<int16_t>(pick == 0 ? 32767 : pick == 1 ? -32768 : pick == 2 ? static_cast<int>(rng() % 601) - 300
-                                                                                 : static_cast<int16_t>(rng()));
-  }
-  std::vector<uint8_t> start(kStep * 8);
-  for (auto& v : start) v = static_cast<uint8_t>(rng());
+  constexpr ptrdiff_t kStep = kBlockTwinStep;
+  BlockTwinInputs in(rng);
+  const std::vector<uint8_t>& src = in.src;
+  const std::vector<uint8_t>& start = in.start;
+  const std::vector<int16_t>& residual = in.residual;
   const uint8_t* sources[2] = {src.data() + 2, src.data() + 5 + kStep};
   for (int which = 0; which < kPreds; ++which) {
     for (int f = 0; f < 128; ++f) {
