@@ -1,6 +1,7 @@
 // Quarter-scale motion-compensation sample kernels, portable against SSE2:
 // frame rows and field rows, put / accumulate / average, for the luma block
-// and the 4:2:0 chroma block, at a fine position with every tap in use.
+// and the 4:2:0 chroma block, at a fine position with every tap in use; the
+// direct path's bidirectional blocks against the row kernels.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -77,6 +78,36 @@ BENCHMARK(BM_LumaAccumulate)->Apply(Arguments);
 BENCHMARK(BM_LumaAverage)->Apply(Arguments);
 BENCHMARK(BM_Chroma420Put)->Apply(Arguments);
 BENCHMARK(BM_Chroma420Average)->Apply(Arguments);
+
+// The direct path's bidirectional blocks: one SSE2 call per block against
+// the row kernels' accumulate, then average (range(0): 0 row kernels, 1 block).
+template <int kCols, int kUnit>
+void BM_BidirBlock(benchmark::State& state, const ResidualMap& map) {
+  Buffers b;
+  const bool block = state.range(0) != 0;
+  const uint8_t* src[2] = {b.src.data(), b.src.data() + 3 * kStep + 5};
+  const int fx[2] = {3, 6}, fy[2] = {5, 2};
+  constexpr int kRows = kUnit == 1 ? 4 : 2;
+  for (auto _ : state) {
+    if (block) {
+      orv::qmc::FrameRowsBlockSse2<2, kCols, kUnit, kUnit, kRows / 2>(src, fx, fy, kStep, b.dst.data(), kStep, b.residual, map);
+    } else {
+      orv::qmc::FrameRowsKernelSse2<Op::Accumulate, kCols, kUnit, kUnit>(src[0], kStep, nullptr, kStep, b.residual,
+                                                                         map, kRows / 2, fx[0], fy[0]);
+      orv::qmc::FrameRowsKernelSse2<Op::Average, kCols, kUnit, kUnit>(src[1], kStep, b.dst.data(), kStep, b.residual,
+                                                                      map, kRows / 2, fx[1], fy[1]);
+    }
+    benchmark::DoNotOptimize(b.dst.data());
+    benchmark::DoNotOptimize(b.residual);
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(block ? "block" : "row kernels");
+}
+void BM_LumaBidirBlock(benchmark::State& s) { BM_BidirBlock<4, 1>(s, kLumaFrame); }
+void BM_Chroma420BidirBlock(benchmark::State& s) { BM_BidirBlock<2, 2>(s, kChroma420Frame); }
+BENCHMARK(BM_LumaBidirBlock)->Arg(0)->Arg(1);
+BENCHMARK(BM_Chroma420BidirBlock)->Arg(0)->Arg(1);
+
 
 }  // namespace
 
