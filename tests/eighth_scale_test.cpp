@@ -625,19 +625,4 @@ TEST(EighthMcKernels, Sse2MatchesPortable) {
   }
 }
 
-// Sources that reach the block's bytes are not clear; far ones are.
-TEST(EighthMcKernels, SourcesNearTheBlockAreNotClear) {
-  std::vector<uint8_t> plane(4096);
-  uint8_t* dst = plane.data() + 2048;
-  const ptrdiff_t step = 64;
-  for (ptrdiff_t offset : {ptrdiff_t{0}, ptrdiff_t{1}, -step - 1, 2 * step + 3, -2 * step}) {
-    const uint8_t* src[1] = {dst + offset};
-    EXPECT_FALSE(orv::emc::SourcesClear<1>(src, step, dst, step, 2)) << offset;
-  }
-  const uint8_t* far[2] = {dst - 8 * step, dst + 8 * step};
-  EXPECT_TRUE(orv::emc::SourcesClear<2>(far, step, dst, step, 2));
-  const uint8_t* mixed[2] = {dst - 8 * step, dst + step};
-  EXPECT_FALSE(orv::emc::SourcesClear<2>(mixed, step, dst, step, 2));
-}
-
 }  // namespace

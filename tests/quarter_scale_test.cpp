@@ -1011,21 +1011,6 @@ void ExpectFrameBlockTwinsAllShapes(std::mt19937& rng) {
   ExpectFrameBlockTwins<kPreds, 2, 2, 1>(rng, orv::qmc::kChroma420);
 }
 
-// Sources within reach of the block's bytes are not clear; far ones are.
-TEST(QuarterMcKernels, SourcesNearTheBlockAreNotClear) {
-  std::vector<uint8_t> plane(8192);
-  uint8_t* dst = plane.data() + 4096;
-  const ptrdiff_t step = 64;
-  for (ptrdiff_t offset : {ptrdiff_t{0}, ptrdiff_t{1}, -step - 1, 4 * step + 3, -6 * step}) {
-    const uint8_t* src[1] = {dst + offset};
-    EXPECT_FALSE(orv::qmc::SourcesClear<1>(src, step, dst, step, 7)) << offset;
-  }
-  const uint8_t* far[2] = {dst - 16 * step, dst + 16 * step};
-  EXPECT_TRUE(orv::qmc::SourcesClear<2>(far, step, dst, step, 7));
-  const uint8_t* mixed[2] = {dst - 16 * step, dst + 2 * step};
-  EXPECT_FALSE(orv::qmc::SourcesClear<2>(mixed, step, dst, step, 7));
-}
-
 TEST(QuarterMcKernels, FrameBlockMatchesTheRowKernels) {
   static_assert(orv::qmc::kLuma.frameRows == 4 && orv::qmc::kChroma444.frameRows == 4 &&
                 orv::qmc::kChroma422.frameRows == 4 && orv::qmc::kChroma420.frameRows == 2);

@@ -12,7 +12,7 @@
 //
 // Every source byte is read before any sample is stored, so the result
 // equals the portable one (which stores as it goes) only when the sources
-// do not reach the bytes written: SourcesClear says when.
+// do not reach the bytes written (the direct path's references never do).
 #pragma once
 
 #include <emmintrin.h>
@@ -62,23 +62,6 @@ constexpr WeightTable MakeWeightTable() {
 inline constexpr WeightTable kWeights = MakeWeightTable();
 
 }  // namespace sse2
-
-// Whether no source byte of the kTerms terms (first rows src[i], row step
-// `step`) lies within the bytes a block of `rows` rows at dst reaches (then
-// reading all before storing changes nothing). Far apart is enough: the
-// test is on addresses, not planes.
-template <int kTerms>
-inline __attribute__((always_inline)) bool SourcesClear(const uint8_t* const* src, ptrdiff_t step, const uint8_t* dst,
-                                                        ptrdiff_t dstStep, int rows) {
-  const uintptr_t d = reinterpret_cast<uintptr_t>(dst);
-  const uintptr_t reach = static_cast<uintptr_t>((rows + 1) * (step > dstStep ? step : dstStep)) + 8;
-  for (int i = 0; i < kTerms; ++i) {
-    const uintptr_t s = reinterpret_cast<uintptr_t>(src[i]);
-    // s - d in (-reach, reach), in unsigned arithmetic.
-    if (s - d + (reach - 1) < 2 * reach - 1) return false;
-  }
-  return true;
-}
 
 // rows (1 or 2) rows of two bytes: kUnit 1, two luma samples, or kUnit 2,
 // one CbCr pair, from kTerms terms: term i's first row src[i], its

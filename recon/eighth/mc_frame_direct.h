@@ -68,16 +68,16 @@ struct EighthDirect {
         src[i] = p[i].src;
         fractions[i] = p[i].kase;
       }
-      if (emc::SourcesClear<Count>(src, srcStep, dst, dstStep, K.frameRows)) {
-        emc::PredictTwoByteRowsSse2<Count, kUnit, K.frameRows>(src, fractions, srcStep, dst, dstStep, residual,
-                                                               K.frame);
-        return;
-      }
+      // The kernel reads every source before it stores; the references are
+      // never the picture being decoded (the dispatch leaves such a
+      // reference out), so that equals storing as it goes.
+      emc::PredictTwoByteRowsSse2<Count, kUnit, K.frameRows>(src, fractions, srcStep, dst, dstStep, residual, K.frame);
+    } else {
+      emc::Term terms[Count];
+      for (int i = 0; i < Count; ++i) terms[i] = emc::Term{p[i].src, srcStep, p[i].kase & 15, p[i].kase >> 4};
+      emc::PredictOneGroup<Count, K.cols, kUnit, kUnit, K.chroma, emc::Rule::Replace>(terms, dst, dstStep, residual,
+                                                                                       K.frame, K.frameRows);
     }
-    emc::Term terms[Count];
-    for (int i = 0; i < Count; ++i) terms[i] = emc::Term{p[i].src, srcStep, p[i].kase & 15, p[i].kase >> 4};
-    emc::PredictOneGroup<Count, K.cols, kUnit, kUnit, K.chroma, emc::Rule::Replace>(terms, dst, dstStep, residual,
-                                                                                     K.frame, K.frameRows);
   }
 };
 

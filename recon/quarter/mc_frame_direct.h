@@ -62,48 +62,30 @@ struct QuarterDirect {
     return k;
   }
 
-  // One prediction puts; two accumulate, then average. The residual of a
-  // field part starts 2 values on (rows 0, 2 or 1, 3 of the block).
+  // One prediction puts; two are averaged. The residual of a field part
+  // starts 2 values on (rows 0, 2 or 1, 3 of the block).
   template <int Format, bool Chroma, bool FieldPart, int PerPart>
   __attribute__((always_inline)) static void Run(const Kernels&, const direct::Pred* p, ptrdiff_t srcStep,
                                                  uint8_t* dst, ptrdiff_t dstStep, int16_t* residual, int part) {
     constexpr const qmc::Component& K = Chroma ? qmc::ChromaOf<Format>() : qmc::kLuma;
     constexpr int kUnit = K.chroma ? 2 : 1;
     int16_t* res = residual + K.resBase + 2 * part;
-    {
-      // The whole block in one call where the sources are clear of it.
-      const uint8_t* src[PerPart];
-      int fx[PerPart], fy[PerPart];
-      for (int i = 0; i < PerPart; ++i) {
-        src[i] = p[i].src;
-        fx[i] = p[i].kase & 7;
-        fy[i] = p[i].kase >> 3;
-      }
-      if (qmc::SourcesClear<PerPart>(src, srcStep, dst, dstStep, K.frameRows + 3)) {
-        if constexpr (FieldPart) {
-          qmc::FieldRowsBlockSse2<PerPart, K.cols, kUnit, kUnit, K.frameRows / 2>(src, fx, fy, srcStep, dst, dstStep,
-                                                                                  res, K.frameField);
-        } else {
-          qmc::FrameRowsBlockSse2<PerPart, K.cols, kUnit, kUnit, K.frameRows / 2>(src, fx, fy, srcStep, dst, dstStep,
-                                                                                  res, K.frame);
-        }
-        return;
-      }
+    // The whole block in one call. It reads every source before it stores;
+    // the references are never the picture being decoded (the dispatch
+    // leaves such a reference out), so that equals storing as it goes.
+    const uint8_t* src[PerPart];
+    int fx[PerPart], fy[PerPart];
+    for (int i = 0; i < PerPart; ++i) {
+      src[i] = p[i].src;
+      fx[i] = p[i].kase & 7;
+      fy[i] = p[i].kase >> 3;
     }
-    const auto pass = [&]<qmc::Op op>(const direct::Pred& q, uint8_t* d) {
-      if constexpr (FieldPart) {
-        qmc::FieldRowsKernelSse2<op, K.cols, kUnit, kUnit>(q.src, srcStep, d, dstStep, res, K.frameField, 0,
-                                                           K.frameRows / 2, q.kase & 7, q.kase >> 3);
-      } else {
-        qmc::FrameRowsKernelSse2<op, K.cols, kUnit, kUnit>(q.src, srcStep, d, dstStep, res, K.frame,
-                                                           K.frameRows / 2, q.kase & 7, q.kase >> 3);
-      }
-    };
-    if constexpr (PerPart == 1) {
-      pass.template operator()<qmc::Op::Put>(p[0], dst);
+    if constexpr (FieldPart) {
+      qmc::FieldRowsBlockSse2<PerPart, K.cols, kUnit, kUnit, K.frameRows / 2>(src, fx, fy, srcStep, dst, dstStep, res,
+                                                                              K.frameField);
     } else {
-      pass.template operator()<qmc::Op::Accumulate>(p[0], nullptr);
-      pass.template operator()<qmc::Op::Average>(p[1], dst);
+      qmc::FrameRowsBlockSse2<PerPart, K.cols, kUnit, kUnit, K.frameRows / 2>(src, fx, fy, srcStep, dst, dstStep, res,
+                                                                              K.frame);
     }
   }
 };

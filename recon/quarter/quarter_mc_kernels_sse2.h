@@ -189,7 +189,7 @@ void FrameRowsKernelSse2(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, pt
 // rows with two pairs carry rows r and r + 2 in one vector. Every source
 // byte of a pair (of the block, when packed) is read before its rows are
 // stored, so the result equals the row kernels' only when the sources do not
-// reach the bytes written: SourcesClear says when.
+// reach the bytes written (the direct path's references never do).
 namespace sse2 {
 
 // The weights of the block kernels as 16-bit lanes, one vector each: by fx
@@ -311,23 +311,6 @@ inline __attribute__((always_inline)) __m128i Finish(const __m128i* prediction, 
 }
 
 }  // namespace sse2
-
-// Whether no source byte of the kPreds predictions (rows from src on, at
-// most `lines` lines of srcStep, a few bytes across) lies within the bytes
-// a block of as many lines at dst reaches. Far apart is enough: the test is
-// on addresses, not planes.
-template <int kPreds>
-inline __attribute__((always_inline)) bool SourcesClear(const uint8_t* const* src, ptrdiff_t srcStep,
-                                                        const uint8_t* dst, ptrdiff_t dstStep, int lines) {
-  const uintptr_t d = reinterpret_cast<uintptr_t>(dst);
-  const uintptr_t reach = static_cast<uintptr_t>(lines * (srcStep > dstStep ? srcStep : dstStep)) + 16;
-  for (int i = 0; i < kPreds; ++i) {
-    const uintptr_t s = reinterpret_cast<uintptr_t>(src[i]);
-    // s - d in (-reach, reach), in unsigned arithmetic.
-    if (s - d + (reach - 1) < 2 * reach - 1) return false;
-  }
-  return true;
-}
 
 // kPreds predictions of kPairs pairs of frame rows: src[i], fx[i], fy[i] as
 // FrameRowsKernel takes them.
